@@ -1,0 +1,56 @@
+# The front door. CMake does the work; see CMakePresets.json.
+
+PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
+# For example CMAKE_FLAGS=-DQADO_WERROR=ON.
+CMAKE_FLAGS ?=
+
+JOBS := $(shell nproc)
+SOURCES = $(shell find src host examples tests $(wildcard bench) -name '*.h' -o -name '*.cpp')
+
+.NOTPARALLEL:
+.PHONY: all run test sanitize fuzz bench install format format-check lint clean packages
+
+all: build-release
+
+run: build-release
+	@tools/demo.sh build/release
+
+test: test-release
+
+sanitize: test-asan test-tsan
+
+fuzz: build-fuzz
+	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+bench: configure-release
+	cmake --build --preset release --target addon-bench
+	build/release/bin/addon-bench
+
+install: configure-release
+	cmake --build --preset release --target qado_backup_command_addon
+	DESTDIR=$(DESTDIR) cmake --install build/release --prefix $(PREFIX)
+
+format: packages
+	@clang-format -i $(SOURCES)
+
+format-check: packages
+	@clang-format --dry-run -Werror $(SOURCES)
+
+lint: build-release
+	run-clang-tidy -quiet -j $(JOBS) -p build/release '^$(CURDIR)/(src|host|examples)/'
+
+clean:
+	rm -rf build
+
+packages:
+	@tools/install-packages.sh
+
+configure-%: packages
+	cmake --preset $* $(CMAKE_FLAGS)
+
+build-%: configure-%
+	cmake --build --preset $* --parallel $(JOBS)
+
+test-%: build-%
+	ctest --preset $* --parallel $(JOBS)
