@@ -1,0 +1,80 @@
+#include "core/common/trace.h"
+
+#include <atomic>
+#include <memory>
+#include <set>
+
+#include "core/common/module_lifetime.h"
+
+namespace Common {
+namespace {
+
+constinit std::atomic<int> threshold = TraceLevel::Information;
+
+// Hands each trace to the tracers that want it, in the order of their addresses.
+class CompositeTraceLogic final : public TraceLogic {
+ public:
+  std::set<TraceLogic*> tracers;
+
+  void Trace(const void* context, std::uint32_t level, std::uint16_t module, std::uint16_t code,
+             const char16_t* text) override {
+    FanOut(level, [&](TraceLogic& to) { to.Trace(context, level, module, code, text); });
+  }
+  void TraceEx(const void* context, std::uint32_t level, std::uint16_t module, std::uint16_t code,
+               const char16_t* text, std::uint64_t extra, std::uint32_t extra2) override {
+    FanOut(level,
+           [&](TraceLogic& to) { to.TraceEx(context, level, module, code, text, extra, extra2); });
+  }
+  void TraceError(const void* context, std::uint32_t level, const Error& error) override {
+    FanOut(level, [&](TraceLogic& to) { to.TraceError(context, level, error); });
+  }
+
+  void Trace(std::uint32_t, std::uint16_t, std::uint16_t, const char16_t*) override {}
+  void TraceEx(std::uint32_t, std::uint16_t, std::uint16_t, const char16_t*, std::uint64_t,
+               std::uint32_t) override {}
+  void TraceError(std::uint32_t, const Error&) override {}
+  bool IsUnfiltered() const override { return false; }
+
+ private:
+  template <class Send>
+  void FanOut(std::uint32_t level, Send send) const {
+    const bool passes = static_cast<int>(level) >= threshold.load(std::memory_order_relaxed);
+    for (TraceLogic* tracer : tracers) {
+      if (tracer->IsUnfiltered() || passes) send(*tracer);
+    }
+  }
+};
+
+// Null while no tracer is registered.
+COMMON_MODULE_LIFETIME std::unique_ptr<CompositeTraceLogic> composite;
+
+}  // namespace
+
+void TraceText(std::uint32_t level, std::uint16_t module, std::uint16_t code,
+               const char16_t* text) {
+  if (composite) composite->Trace(nullptr, level, module, code, text);
+}
+
+void TraceNarrowText(std::uint32_t level, std::uint16_t module, std::uint16_t code,
+                     const char* text) {
+  TraceText(level, module, code, WidenLiteral(text).get());
+}
+
+void TraceError(std::uint32_t level, const Error& error) {
+  if (composite) composite->TraceError(nullptr, level, error);
+}
+
+void RegisterTracer(TraceLogic* tracer) {
+  if (!composite) composite = std::make_unique<CompositeTraceLogic>();
+  composite->tracers.insert(tracer);
+}
+
+void UnregisterTracer(TraceLogic* tracer) {
+  if (!composite) return;
+  composite->tracers.erase(tracer);
+  if (composite->tracers.empty()) composite.reset();
+}
+
+void SetTraceLevel(int level) { threshold.store(level, std::memory_order_relaxed); }
+
+}  // namespace Common
