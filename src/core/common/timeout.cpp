@@ -128,26 +128,35 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl>, NonCopyabl
   }
 
   void Cancel() {
-    const std::lock_guard lock(mutex_);
-    if (std::exchange(started_, false)) monitor_->Remove(deadline_, *this);
+    std::unique_lock lock(mutex_);
+    if (callback_thread_ && callback_thread_ != pthread_self()) {
+      lock.unlock();
+      completion_.Wait();
+    } else if (std::exchange(started_, false)) {
+      monitor_->Remove(deadline_, *this);
+    }
   }
 
   void Fire(bool on_own_thread) {
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!started_) return;
     if (own_thread_ && !on_own_thread && StartCallbackThread()) return;
-    in_callback_ = true;
+    callback_thread_ = pthread_self();
+    // Callbacks start and destroy other timeouts, whose callbacks may do the same to this one.
+    lock.unlock();
     callback_(context_);
-    in_callback_ = false;
+    lock.lock();
+    callback_thread_ = 0;
     started_ = false;
+    completion_.Set();
   }
 
   // Cancels, and unless this is the callback's own call, waits until no thread works for this
   // timeout any more: after the last one's Close the module can be unloaded.
   void Close() {
-    std::unique_lock lock(mutex_);
     Cancel();
-    if (in_callback_) return;
+    std::unique_lock lock(mutex_);
+    if (callback_thread_) return;
     const auto monitor = std::move(monitor_);
     const auto thread = std::move(thread_);
     lock.unlock();
@@ -173,12 +182,13 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl>, NonCopyabl
   void* const context_;
   const bool own_thread_;
 
-  Mutex mutex_;  // Guards the rest, and is held while the callback runs.
+  Event completion_{Event::kManualReset};  // Set once the callback has returned.
+  Mutex mutex_;                            // Guards the rest.
   std::shared_ptr<TimeoutMonitor> monitor_ = GetTimeoutMonitor();
   std::unique_ptr<ThreadAccessor> thread_;
   std::uint64_t deadline_ = 0;
   bool started_ = false;
-  bool in_callback_ = false;
+  ThreadId callback_thread_ = 0;  // While the callback runs.
 };
 
 void TimeoutMonitor::ThreadMain(Data& data) {
