@@ -1,0 +1,215 @@
+#include "enterprise/common/por/compare.h"
+
+#include <map>
+#include <string_view>
+#include <utility>
+
+#include "core/common/non_copyable.h"
+#include "enterprise/common/por/binary_value_operation.h"
+#include "enterprise/common/por/pair_walker.h"
+#include "enterprise/common/por/three_way.h"
+
+namespace Por::Util {
+namespace {
+
+using Detail::ThreeWay;
+
+// One comparison, from the roots down.
+class Comparison : Common::NonCopyable {
+ public:
+  int Units(const View::Unit& a, const View::Unit& b);
+  int Values(const View::Unit& a, const View::Unit& b);
+  int Arrays(const View::ArrayValue& a, const View::ArrayValue& b);
+  int Composites(const View::CompositeValue& a, const View::CompositeValue& b);
+  int Traits(const View::Unit& a, const View::Unit& b);
+
+  // For two traits of one name on the same unit.
+  //
+  // The least of them so far meets each of the others, and each time its own traits are searched
+  // for their least again: left alone, that multiplies the time at every level. The order is not
+  // transitive, so no step can be skipped; the answers of nested searches are remembered instead.
+  bool NamesakeLess(const View::Unit& a, const View::Unit& b);
+
+ private:
+  bool among_namesakes_ = false;
+  std::map<std::pair<const View::Unit*, const View::Unit*>, bool> known_less_;
+};
+
+struct PerformValueCompare {
+  void Apply(ValueKind a, ValueKind b) { result = ThreeWay(a, b); }
+  void Apply(const View::NilValue&, const View::NilValue&) {}
+
+  template <DataType T>
+  void Apply(const View::Value<T>& a, const View::Value<T>& b) {
+    result = ThreeWay(a.Get(), b.Get());
+  }
+
+  void Apply(const View::Value<Common::Error>& a, const View::Value<Common::Error>& b) {
+    result = CompareErrors(a.Get(), b.Get());
+  }
+
+  void Apply(const View::ArrayValue& a, const View::ArrayValue& b) {
+    result = comparison.Arrays(a, b);
+  }
+
+  void Apply(const View::CompositeValue& a, const View::CompositeValue& b) {
+    result = comparison.Composites(a, b);
+  }
+
+  Comparison& comparison;
+  int result = 0;
+};
+
+class ArrayComparisonWalker final : public ArrayElementsWalker {
+ public:
+  explicit ArrayComparisonWalker(Comparison& comparison) : comparison_(comparison) {}
+
+  bool ProcessPair(const View::Unit& left, const View::Unit& right) override {
+    return Decide(comparison_.Units(left, right));
+  }
+  bool ProcessLeftOverflow(const View::Unit&) override { return Decide(1); }
+  bool ProcessRightOverflow(const View::Unit&) override { return Decide(-1); }
+
+  int Result() const { return result_; }
+
+ private:
+  bool Decide(int order) {
+    result_ = order;
+    return order != 0;
+  }
+
+  Comparison& comparison_;
+  int result_ = 0;
+};
+
+class CompositeComparisonWalker final : public CompositePropertyWalker {
+ public:
+  explicit CompositeComparisonWalker(Comparison& comparison) : comparison_(comparison) {}
+
+  bool ProcessPair(const View::Property& left, const View::Property& right) override {
+    if (by_values_ == 0 && !NamesDiffer())
+      by_values_ = comparison_.Units(left.Unit(), right.Unit());
+    return false;
+  }
+  bool ProcessLeftOverflow(const View::Property& left) override { return Note(left_only_, left); }
+  bool ProcessRightOverflow(const View::Property& right) override {
+    return Note(right_only_, right);
+  }
+
+  int Result() const { return NamesDiffer() ? ThreeWay(left_only_, right_only_) : by_values_; }
+
+ private:
+  bool NamesDiffer() const { return !left_only_.empty() || !right_only_.empty(); }
+
+  bool Note(std::string_view& name, const View::Property& property) {
+    if (name.empty()) name = property.Name().Text();
+    return !left_only_.empty() && !right_only_.empty();
+  }
+
+  Comparison& comparison_;
+  int by_values_ = 0;
+  // Each side's first name that the other lacks. The empty name goes unnoticed.
+  std::string_view left_only_;
+  std::string_view right_only_;
+};
+
+class TraitsComparisonWalker final : public UnitTraitsWalker {
+ public:
+  explicit TraitsComparisonWalker(Comparison& comparison) : comparison_(comparison) {}
+
+  // Partners are equal, and equal units compare 0.
+  bool ProcessPair(const View::Trait&, const View::Trait&) override { return false; }
+  bool ProcessLeftOverflow(const View::Trait& left) override { return Note(left_, left); }
+  bool ProcessRightOverflow(const View::Trait& right) override { return Note(right_, right); }
+
+  int Result() const {
+    const View::Trait* left = left_.least;
+    const View::Trait* right = right_.least;
+    if (!left || !right) return ThreeWay(left != nullptr, right != nullptr);
+    if (int order = ThreeWay(left->Name(), right->Name())) return order;
+    return comparison_.Units(left->Unit(), right->Unit());
+  }
+
+ private:
+  struct Side {
+    const View::Trait* least = nullptr;  // Among those without partner, of the first such name.
+    bool done = false;                   // That name has been passed.
+  };
+
+  bool Note(Side& side, const View::Trait& trait) {
+    if (!side.least) {
+      side.least = &trait;
+    } else if (side.done || trait.Name() != side.least->Name()) {
+      side.done = true;
+    } else if (comparison_.NamesakeLess(trait.Unit(), side.least->Unit())) {
+      side.least = &trait;
+    }
+    return left_.done && right_.done;
+  }
+
+  Comparison& comparison_;
+  Side left_;
+  Side right_;
+};
+
+int Comparison::Units(const View::Unit& a, const View::Unit& b) {
+  if (&a == &b) return 0;
+  if (int order = Values(a, b)) return order;
+  return Traits(a, b);
+}
+
+int Comparison::Values(const View::Unit& a, const View::Unit& b) {
+  PerformValueCompare compare{*this};
+  View::Visit(a, BinaryValueOperation::LeftResolver<PerformValueCompare>{compare, b});
+  return compare.result;
+}
+
+int Comparison::Arrays(const View::ArrayValue& a, const View::ArrayValue& b) {
+  if (int order = ThreeWay(a.Size(), b.Size())) return order;
+  ArrayComparisonWalker walker(*this);
+  WalkArrayElements(a, b, walker);
+  return walker.Result();
+}
+
+int Comparison::Composites(const View::CompositeValue& a, const View::CompositeValue& b) {
+  CompositeComparisonWalker walker(*this);
+  WalkCompositeProperties(a, b, walker);
+  return walker.Result();
+}
+
+int Comparison::Traits(const View::Unit& a, const View::Unit& b) {
+  TraitsComparisonWalker walker(*this);
+  WalkUnitTraits(a, b, walker);
+  return walker.Result();
+}
+
+bool Comparison::NamesakeLess(const View::Unit& a, const View::Unit& b) {
+  const std::pair key(&a, &b);
+  if (const auto known = known_less_.find(key); known != known_less_.end()) return known->second;
+
+  const bool nested = std::exchange(among_namesakes_, true);
+  const bool less = Units(a, b) < 0;
+  among_namesakes_ = nested;
+  if (nested) known_less_.emplace(key, less);
+  return less;
+}
+
+}  // namespace
+
+int CompareUnits(const View::Unit& a, const View::Unit& b) { return Comparison().Units(a, b); }
+
+bool UnitLess(const View::Unit& a, const View::Unit& b) { return CompareUnits(a, b) < 0; }
+
+int CompareValues(const View::Unit& a, const View::Unit& b) { return Comparison().Values(a, b); }
+
+int CompareArrays(const View::ArrayValue& a, const View::ArrayValue& b) {
+  return Comparison().Arrays(a, b);
+}
+
+int CompareComposites(const View::CompositeValue& a, const View::CompositeValue& b) {
+  return Comparison().Composites(a, b);
+}
+
+int CompareTraits(const View::Unit& a, const View::Unit& b) { return Comparison().Traits(a, b); }
+
+}  // namespace Por::Util

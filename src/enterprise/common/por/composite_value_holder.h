@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "enterprise/common/por/unit.h"
+
+namespace Por {
+
+// The in-memory composite. Its properties are sorted by name.
+class CompositeValueHolder final : public Construction::CompositeValue {
+ public:
+  using Reader = ItemProcessor<const View::Property>;
+  using Writer = ItemProcessor<Modification::Property>;
+  using Builder = ItemProcessor<Construction::Property>;
+
+  void Enumerate(Reader& processor) const override { ProcessAll(processor); }
+  bool Find(const Name& name, Reader& processor) const override { return Process(name, processor); }
+  ItemRange<const View::Property> Items() const override;
+
+  void Enumerate(Writer& processor) override { ProcessAll(processor); }
+  bool Find(const Name& name, Writer& processor) override { return Process(name, processor); }
+
+  void Enumerate(Builder& processor) override { ProcessAll(processor); }
+  bool Find(const Name& name, Builder& processor) override { return Process(name, processor); }
+  void Set(PropertyPtr&& property) override;
+  void Remove(const Name& name) override;
+  ItemRange<Construction::Property> Items() override;
+
+ private:
+  template <class Property>
+  class IteratorState;
+
+  // Where a name is, or where it belongs.
+  struct Place {
+    std::ptrdiff_t index;
+    bool found;
+  };
+
+  Place Locate(const Name& name) const;
+
+  bool Process(const Name& name, auto& processor) const {
+    const Place place = Locate(name);
+    if (place.found) processor.Process(*properties_[place.index]);
+    return place.found;
+  }
+
+  void ProcessAll(auto& processor) const {
+    for (const PropertyPtr& property : properties_) {
+      if (processor.Process(*property)) return;
+    }
+  }
+
+  std::vector<PropertyPtr> properties_;
+};
+
+}  // namespace Por

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "enterprise/common/por/unit.h"
+#include "enterprise/common/por/unit_factory.h"
+
+namespace Por::Util {
+
+// A deep copy, traits included, that shares nothing with `source`. Never null.
+UnitPtr CopyUnit(const View::Unit& source, Construction::UnitFactory& factory);
+
+}  // namespace Por::Util

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "enterprise/common/por/unit.h"
+
+// Structural equality. Kinds must agree exactly, doubles are equal as IEEE 754 has it, errors when
+// CompareErrors() is 0, and the order of properties and traits does not count.
+//
+// A test meets each pair of units at most once, however the traits nest. It allocates nothing
+// unless a unit has more than 64 traits of one name or an error has a long field name.
+namespace Por::Util {
+
+// Traits and values. A unit is equal to itself even when it holds a NaN.
+bool UnitsEqual(const View::Unit& a, const View::Unit& b);
+
+// Leaves out the traits of `a` and `b` themselves, but not those of their children.
+bool ValuesEqual(const View::Unit& a, const View::Unit& b);
+bool ArraysEqual(const View::ArrayValue& a, const View::ArrayValue& b);
+bool CompositesEqual(const View::CompositeValue& a, const View::CompositeValue& b);
+
+// Whether for each trait of `a`, `b` has one of the same name with an equal unit.
+bool TraitsIncludedIn(const View::Unit& a, const View::Unit& b);
+
+// Inclusion both ways: how often an equal trait occurs does not count.
+bool TraitsEqual(const View::Unit& a, const View::Unit& b);
+
+}  // namespace Por::Util

@@ -1,0 +1,73 @@
+#include "enterprise/common/por/pair_walker.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "enterprise/common/por/equal.h"
+#include "enterprise/common/por/utils.h"
+
+namespace Por::Util {
+namespace {
+
+const View::Trait* FindPartner(const View::Traits& traits, const View::Trait& trait) {
+  const View::Trait* partner = nullptr;
+  AnyOf(traits, trait.Name(), [&](const View::Trait& namesake) {
+    if (UnitsEqual(trait.Unit(), namesake.Unit())) partner = &namesake;
+    return partner != nullptr;
+  });
+  return partner;
+}
+
+const View::Property* FindPartner(const View::CompositeValue& composite,
+                                  const View::Property& property) {
+  return FindProperty(composite, property.Name());
+}
+
+template <class Collection, class Item>
+void WalkNamedItems(const Collection& left, const Collection& right, PairWalker<Item>& walker) {
+  const bool stopped = AnyOf(left, [&](const Item& item) {
+    const Item* partner = FindPartner(right, item);
+    return partner ? walker.ProcessPair(item, *partner) : walker.ProcessLeftOverflow(item);
+  });
+  if (stopped) return;
+  AnyOf(right, [&](const Item& item) {
+    return !FindPartner(left, item) && walker.ProcessRightOverflow(item);
+  });
+}
+
+// `index` is below the size.
+const View::Unit& ElementAt(const View::ArrayValue& array, std::uint64_t index) {
+  ItemResolver<const View::Unit> element;
+  array.At(index, element);
+  return *element.Result();
+}
+
+}  // namespace
+
+void WalkUnitTraits(const View::Unit& left, const View::Unit& right, UnitTraitsWalker& walker) {
+  WalkNamedItems(left.Traits(), right.Traits(), walker);
+}
+
+void WalkArrayElements(const View::ArrayValue& left, const View::ArrayValue& right,
+                       ArrayElementsWalker& walker) {
+  const std::uint64_t left_size = left.Size();
+  const std::uint64_t right_size = right.Size();
+  const std::uint64_t pairs = std::min(left_size, right_size);
+  for (std::uint64_t i = 0; i < pairs; ++i) {
+    const View::Unit& element = ElementAt(left, i);
+    if (walker.ProcessPair(element, ElementAt(right, i))) return;
+  }
+  for (std::uint64_t i = pairs; i < left_size; ++i) {
+    if (walker.ProcessLeftOverflow(ElementAt(left, i))) return;
+  }
+  for (std::uint64_t i = pairs; i < right_size; ++i) {
+    if (walker.ProcessRightOverflow(ElementAt(right, i))) return;
+  }
+}
+
+void WalkCompositeProperties(const View::CompositeValue& left, const View::CompositeValue& right,
+                             CompositePropertyWalker& walker) {
+  WalkNamedItems(left, right, walker);
+}
+
+}  // namespace Por::Util

@@ -1,0 +1,149 @@
+#include "enterprise/common/por/unit_accumulator.h"
+
+#include <utility>
+
+#include "core/common/messages.h"
+#include "core/common/scope_exit.h"
+#include "enterprise/common/por/array_utils.h"
+#include "enterprise/common/por/assign.h"
+#include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/types_mismatch.h"
+#include "enterprise/common/por/utils.h"
+#include "enterprise/common/por/value_access.h"
+
+namespace Por::Util {
+namespace {
+
+constexpr Common::SourceFile kSource{"enterprise/common/por/unit_accumulator"};
+
+// The unit of a frame that something is being added to; it needs its value event first.
+Construction::Unit& Opened(Construction::Unit* unit) {
+  if (!unit) Detail::ThrowStructureMismatch();
+  return *unit;
+}
+
+}  // namespace
+
+void UnitAccumulator::Frame::Own(UnitPtr created) {
+  owned = std::move(created);
+  unit = owned.get();
+}
+
+UnitAccumulator::UnitAccumulator(Construction::UnitFactory& factory) : factory_(factory) {
+  frames_.emplace_back(Name(), FrameRole::Root);
+}
+
+// `create` is not called for an event that is ignored.
+template <class Create>
+void UnitAccumulator::PutValue(Create create) {
+  Frame& frame = frames_.back();
+  if (!frame.unit) return frame.Own(create());
+
+  // A nil unit gives way to the value, except as an element, which cannot be replaced.
+  const ValueKind kind = GetValueKind(*frame.unit);
+  if (kind == ValueKind::Nil && frame.role != FrameRole::ExistingElement) {
+    frame.Own(create());
+    if (frame.role == FrameRole::ExistingProperty) frame.role = FrameRole::NewProperty;
+    return;
+  }
+
+  if (frame.role == FrameRole::Root && kind != ValueKind::Array) return;
+  if (frame.role == FrameRole::ExistingProperty || kind == ValueKind::Nil) return Assign(create());
+
+  if (frame.role == FrameRole::ExistingArray && frame.next_index < frame.count) {
+    Construction::Unit* element = GetArrayElement(*frame.unit, frame.next_index++);
+    frames_.emplace_back(Name(), FrameRole::ExistingElement, element);
+    return Assign(create());
+  }
+
+  UnitPtr element = create();
+  frames_.emplace_back(Name(), FrameRole::NewElement).Own(std::move(element));
+}
+
+template <DataType T>
+void UnitAccumulator::PutData(const T& value) {
+  PutValue([&] { return factory_.Create(value); });
+}
+
+// An array or composite ignores the value: its content comes from the events that follow.
+void UnitAccumulator::Assign(UnitPtr value) {
+  if (!value) {
+    throw ModuleError(Errors::NullUnit, Messages::NullUnit, kSource.At("Assign", __LINE__));
+  }
+  Construction::Unit& target = Opened(frames_.back().unit);
+  if (GetValueKind(target) < ValueKind::Array) AssignUnit(target, *value, factory_);
+}
+
+void UnitAccumulator::Nil() {
+  PutValue([&] { return factory_.CreateNil(); });
+}
+
+void UnitAccumulator::Boolean(bool value) { PutData(value); }
+void UnitAccumulator::Byte(std::uint8_t value) { PutData(value); }
+void UnitAccumulator::SByte(std::int8_t value) { PutData(value); }
+void UnitAccumulator::Word(std::uint16_t value) { PutData(value); }
+void UnitAccumulator::SWord(std::int16_t value) { PutData(value); }
+void UnitAccumulator::DWord(std::uint32_t value) { PutData(value); }
+void UnitAccumulator::SDWord(std::int32_t value) { PutData(value); }
+void UnitAccumulator::QWord(std::uint64_t value) { PutData(value); }
+void UnitAccumulator::SQWord(std::int64_t value) { PutData(value); }
+void UnitAccumulator::Double(double value) { PutData(value); }
+void UnitAccumulator::Blob(const Bytes& value) { PutData(value); }
+void UnitAccumulator::Guid(const Common::Guid& value) { PutData(value); }
+void UnitAccumulator::String(const Common::String& value) { PutData(value); }
+void UnitAccumulator::Error(const Common::Error& value) { PutData(value); }
+
+void UnitAccumulator::Array() {
+  Frame& frame = frames_.back();
+  if (frame.role != FrameRole::ExistingProperty || GetValueKind(*frame.unit) == ValueKind::Nil) {
+    return PutValue([&] { return factory_.CreateArray(); });
+  }
+  if (!IsArray(*frame.unit)) {
+    throw ModuleError(Errors::DifferentTypes, Messages::CannotAssignTypes,
+                      kSource.At("Array", __LINE__));
+  }
+  frame.role = FrameRole::ExistingArray;
+  frame.count = GetArraySize(*frame.unit);
+}
+
+void UnitAccumulator::Composite() {
+  PutValue([&] { return factory_.CreateComposite(); });
+}
+
+void UnitAccumulator::BeginProperty(const Name& name) {
+  if (Construction::Property* property = FindProperty(Opened(frames_.back().unit), name)) {
+    frames_.emplace_back(name, FrameRole::ExistingProperty, &property->Unit());
+  } else {
+    frames_.emplace_back(name, FrameRole::NewProperty);
+  }
+}
+
+void UnitAccumulator::BeginTrait(const Name& name) { frames_.emplace_back(name, FrameRole::Trait); }
+
+void UnitAccumulator::End() {
+  Frame& frame = frames_.back();
+  if (frame.role == FrameRole::Root) {
+    result_ = std::move(frame.owned);
+    frame.unit = nullptr;
+    return;
+  }
+  const Common::ScopeExit pop([&] { frames_.pop_back(); });
+  Attach(frame, Opened(frames_[frames_.size() - 2].unit));
+}
+
+void UnitAccumulator::Attach(Frame& child, Construction::Unit& parent) {
+  switch (child.role) {
+    case FrameRole::NewProperty:
+      return AddProperty(parent, child.name, std::move(child.owned), factory_);
+    case FrameRole::Trait:
+      return AddTrait(parent, child.name, std::move(child.owned), factory_);
+    case FrameRole::NewElement:
+      return AppendArrayElement(parent, std::move(child.owned));
+    default:
+      return;
+  }
+}
+
+UnitPtr UnitAccumulator::Result() { return std::move(result_); }
+
+}  // namespace Por::Util

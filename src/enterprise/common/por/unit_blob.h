@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "enterprise/common/por/unit.h"
+#include "enterprise/common/por/unit_factory.h"
+
+// A unit tree as bytes, for channels that only know plain values. blob_format.h gives the form.
+namespace Por {
+
+using UnitBlob = Bytes;
+
+namespace Util {
+
+// Copying, comparing and destroying a tree recurse once per level, so a blob may not nest deeper.
+inline constexpr std::size_t kMaxBlobDepth = 1024;
+
+// Appends to `out`. A value of 4 GiB or more throws Errors::OutOfRange.
+void WriteUnitBlob(const View::Unit& unit, UnitBlob& out);
+
+// The last root that the bytes close, or null when they close none.
+//
+// An unknown item, one that runs past the end and one that nests too deep throw Errors::Corrupted.
+// Items in an order that makes no tree throw what UnitAccumulator throws.
+UnitPtr ReadUnitBlob(const std::uint8_t* data, std::size_t size,
+                     Construction::UnitFactory& factory);
+UnitPtr ReadUnitBlob(const UnitBlob& blob, Construction::UnitFactory& factory);
+
+}  // namespace Util
+}  // namespace Por
