@@ -1,0 +1,240 @@
+#include "enterprise/common/por/unit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <functional>
+#include <new>
+
+#include "enterprise/common/por/copy.h"
+#include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/sieve_traits.h"
+#include "enterprise/common/por/unit_builder.h"
+#include "tests/enterprise/common/por/sample_units.h"
+#include "tests/support/allocations.h"
+#include "tests/support/errors.h"
+
+namespace Por {
+namespace {
+
+using namespace Samples;
+using Testing::ErrorOf;
+
+// In the Itanium ABI a pointer to a virtual member holds 1 plus its offset in the table.
+template <class Signature, class Class>
+std::size_t SlotOf(Signature Class::*member) {
+  return (std::bit_cast<std::array<std::size_t, 2>>(member)[0] - 1) / sizeof(void*);
+}
+
+TEST(UnitInterfaces, KeepTheSlotsThatOtherModulesCall) {
+  ForEachDataType([]<class T>(std::type_identity<T>) {
+    const auto kind = static_cast<std::size_t>(kKindOf<T>);
+    EXPECT_EQ(SlotOf<void(const View::Value<T>&)>(&View::UnitReader::Visit), kind + 2);
+    EXPECT_EQ(SlotOf(&Modification::Value<T>::Set), 3u);
+  });
+  using Array = Construction::ArrayValue;
+  using Composite = Construction::CompositeValue;
+  EXPECT_EQ(SlotOf<void(Composite&)>(&Construction::UnitBuilder::Visit), 18u);
+  EXPECT_EQ(SlotOf<Construction::Traits&()>(&Construction::Unit::Traits), 6u);
+  EXPECT_EQ((SlotOf<Construction::Unit&(), Construction::Property>(&Construction::Property::Unit)),
+            4u);
+  EXPECT_EQ(SlotOf(&Array::PopFront), 16u);
+  EXPECT_EQ(SlotOf<void(ItemProcessor<Construction::Unit>&)>(&Array::Enumerate), 25u);
+  EXPECT_EQ(SlotOf(&Composite::Set), 9u);
+  EXPECT_EQ(SlotOf<ItemRange<Construction::Property>()>(&Composite::Items), 11u);
+  EXPECT_EQ(SlotOf(&Construction::Traits::Remove), 5u);
+  EXPECT_EQ(SlotOf(&Construction::UnitFactory::CreateProperty), 20u);
+  EXPECT_EQ(SlotOf(&Util::UnitBuilder::Result), 22u);
+}
+
+TEST(InMemoryUnit, HoldsEachKindUnderItsCodeAndName) {
+  auto& f = Factory();
+  const std::pair<UnitPtr, const char16_t*> kinds[] = {{f.CreateNil(), u"nil"},
+                                                       {f.CreateBoolean(true), u"boolean"},
+                                                       {f.CreateByte(1), u"byte"},
+                                                       {f.CreateSByte(1), u"sbyte"},
+                                                       {f.CreateWord(1), u"word"},
+                                                       {f.CreateSWord(1), u"sword"},
+                                                       {f.CreateDWord(1), u"dword"},
+                                                       {f.CreateSDWord(1), u"sdword"},
+                                                       {f.CreateQWord(1), u"qword"},
+                                                       {f.CreateSQWord(1), u"sqword"},
+                                                       {f.CreateDouble(1), u"double"},
+                                                       {f.CreateBlob({}), u"blob"},
+                                                       {f.CreateGuid({}), u"guid"},
+                                                       {f.CreateString({}), u"string"},
+                                                       {f.CreateError({}), u"error"},
+                                                       {f.CreateArray(), u"array"},
+                                                       {f.CreateComposite(), u"composite"}};
+  std::uint32_t code = 0;
+  for (const auto& [unit, name] : kinds) {
+    EXPECT_EQ(Util::GetValueKind(*unit), static_cast<ValueKind>(code));
+    EXPECT_EQ(Util::KindName(static_cast<ValueKind>(code++)), name);
+    EXPECT_FALSE(Util::HasTraits(*unit));
+  }
+  EXPECT_EQ(Util::KindName(ValueKind::None), u"17");
+}
+
+TEST(InMemoryUnit, DetachesACreatedErrorButSharesOneThatIsSet) {
+  const Common::Error error = Testing::MakeError(5, u"head").SetSubError(Testing::MakeError(6));
+  const UnitPtr unit = Factory().CreateError(error);
+  const Common::Error& stored = Util::GetValue<Common::Error>(*unit);
+  EXPECT_EQ(Testing::CodesOf(stored), Testing::CodesOf(error));
+  EXPECT_EQ(stored.Message(), u"head");
+  EXPECT_NE(stored.Head(), error.Head());
+  EXPECT_NE(stored.SubError().Head(), error.SubError().Head());
+
+  Util::SetValue(*unit, error);
+  EXPECT_EQ(stored.Head(), error.Head());
+}
+
+TEST(InMemoryUnit, RefusesNullChildren) {
+  const UnitPtr list = List(1);
+  const UnitPtr record = Record("a", 1);
+  const struct {
+    std::function<void()> action;
+    const char* function;
+  } cases[] = {
+      {[] { Factory().CreateTrait("a", nullptr); }, "TraitHolder"},
+      {[] { Factory().CreateProperty("a", nullptr); }, "PropertyHolder"},
+      {[&] { list->Traits().Add(nullptr); }, "Add"},
+      {[&] { AppendArrayElement(*list, nullptr); }, "Insert"},
+      {[&] { Util::AddProperty(*record, nullptr); }, "Set"},
+  };
+  for (const auto& [action, function] : cases) {
+    const Common::Error error = ErrorOf(action);
+    ASSERT_EQ(error.Code(), 0xFA000Bu) << function;
+    EXPECT_STREQ(error.Head()->Location.function, function);
+  }
+  EXPECT_EQ(Show(list) + Show(record), "[1]{a:1}");
+}
+
+TEST(InMemoryArray, ChangesAtBothEndsAndInTheMiddle) {
+  const UnitPtr list = List();
+  auto& array = ValueOf<Construction::ArrayValue>(*list);
+  array.PopBack();
+  array.PopFront();
+  array.PushBack(Make(2));
+  array.PushFront(Make(1));
+  array.Insert(2, Make(4));
+  array.Insert(2, *Make(3));
+  array.PushFront(*Make(0));
+  EXPECT_EQ(Show(list), "[0 1 2 3 4]");
+
+  ItemResolver<const View::Unit> front;
+  ItemResolver<Modification::Unit> back;
+  array.Front(front);
+  array.Back(back);
+  EXPECT_EQ(Show(front.Result()) + Show(back.Result()), "04");
+
+  array.Erase(2);
+  array.PopFront();
+  array.PopBack();
+  array.PushBack(*list);
+  EXPECT_EQ(Show(list), "[1 3 [1 3]]");
+
+  int seen = 0;
+  EXPECT_TRUE(AnyOf(array, [&](Construction::Unit&) { return ++seen == 2; }));
+  EXPECT_EQ(seen, 2);
+  array.Clear();
+  EXPECT_TRUE(array.Empty());
+}
+
+TEST(InMemoryArray, RefusesPlacesThatAreNotThere) {
+  const UnitPtr list = List();
+  auto& array = ValueOf<Construction::ArrayValue>(*list);
+  ItemResolver<Construction::Unit> resolver;
+  UnitPtr element = Make(1);
+  const std::function<void()> actions[] = {
+      [&] { array.Front(resolver); },     [&] { array.Back(resolver); },
+      [&] { array.At(0, resolver); },     [&] { array.Erase(0); },
+      [&] { array.Insert(1, *element); }, [&] { array.Insert(1, std::move(element)); },
+  };
+  for (const auto& action : actions) EXPECT_EQ(ErrorOf(action).Code(), 0xFA000Fu);
+  EXPECT_EQ(Show(list) + Show(element), "[]1");
+}
+
+TEST(InMemoryComposite, KeepsOnePropertyPerNameInByteOrder) {
+  const UnitPtr record = Record();
+  int number = 0;
+  for (const char* name : {"b", "a", "d", "B", "c", "b", "d"}) {
+    Util::AddProperty(*record, Name(name), Make(++number), Factory());
+  }
+  EXPECT_EQ(Show(record), "{B:4 a:2 b:6 c:5 d:7}");
+
+  for (const char* name : {"a", "d", "bb", "z"}) Util::DeleteProperty(*record, Name(name));
+  EXPECT_EQ(Show(record), "{B:4 b:6 c:5}");
+  EXPECT_EQ(Show(&Util::GetProperty(*record, "B").Unit()), "4");
+  EXPECT_EQ(Util::FindProperty(*record, "a"), nullptr);
+}
+
+TEST(InMemoryComposite, ItemsFollowTheLiveProperties) {
+  const UnitPtr record = Record("a", 1);
+  auto& composite = ValueOf<Construction::CompositeValue>(*record);
+  auto items = composite.Items();
+  const auto copy = items;
+  items.Advance();
+  items.Advance();
+  EXPECT_FALSE(copy.HasCurrent());
+
+  Util::AddProperty(*record, "b", Make(2), Factory());
+  ASSERT_TRUE(copy.HasCurrent());
+  EXPECT_STREQ(copy.Current().Name().Text(), "b");
+  EXPECT_STREQ(std::as_const(composite).Items().Current().Name().Text(), "a");
+}
+
+TEST(InMemoryTraits, AreSortedByNameThenUnitWithoutDuplicates) {
+  UnitPtr unit = Make(nullptr);
+  const std::pair<const char*, const char*> traits[] = {{"b", "1"},  {"Is", "y"}, {"a", "1"},
+                                                        {"Is", "x"}, {"B", "1"},  {"Is", "y"}};
+  for (const auto& [name, text] : traits) unit = Marked(std::move(unit), Name(name), text);
+  EXPECT_EQ(Show(unit), "nil^B('1')^Is('x')^Is('y')^a('1')^b('1')");
+
+  EXPECT_EQ(unit->Traits().Remove("Is"), 2u);
+  EXPECT_EQ(unit->Traits().Remove("Is"), 0u);
+  EXPECT_EQ(Show(unit), "nil^B('1')^a('1')^b('1')");
+}
+
+TEST(SieveTraits, FilterOnlyTheTopUnit) {
+  const UnitPtr unit = Marked(Marked(List(Marked(1, "IsEmpty", 2)), "IsEmpty", 3), "Is", 4);
+  const View::ExcludeTraitUnit without(*unit, "IsEmpty");
+  const View::SieveTraitsUnit only(*unit, "IsEmpty", false);
+  EXPECT_EQ(Show(&without), "[1^IsEmpty(2)]^Is(4)");
+  EXPECT_EQ(Show(&only), "[1^IsEmpty(2)]^IsEmpty(3)");
+  EXPECT_FALSE(Util::HasTrait(without, "IsEmpty"));
+  EXPECT_FALSE(Util::HasTrait(only, "Is"));
+  EXPECT_TRUE(Util::HasTrait(only, "IsEmpty"));
+}
+
+TEST(CopyUnit, SharesNothingAndLeavesNothingWhenMemoryRunsOut) {
+  UnitPtr source = Marked(Record("a", List(1, Marked("x", "T", List(2))), "b", nullptr), "Is", "R");
+  UnitPtr copy;
+  std::size_t successes = 0;
+  for (; !copy; ++successes) {
+    try {
+      const Testing::AllocationWatch watch(successes);
+      copy = Util::CopyUnit(*source, Factory());
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  EXPECT_GT(successes, 10u);
+  source.reset();
+  EXPECT_EQ(Show(copy), "{a:[1 'x'^T([2])] b:nil}^Is('R')");
+}
+
+TEST(UnitFactory, OfTheAgentMakesUnitsThatMixWithOurs) {
+  Construction::UnitFactory* agents = GetViewUnitFactory();
+  ASSERT_NE(agents, nullptr);
+  EXPECT_NE(agents, &GetDefaultUnitFactory());
+
+  const UnitPtr unit = Util::CopyUnit(*Record("a", List(1)), *agents);
+  Util::AddProperty(*unit, "b", Make(2), Factory());
+  EXPECT_EQ(Show(unit), "{a:[1] b:2}");
+  EXPECT_EQ(ErrorOf([&] { GetArrayElement(Util::GetProperty(*unit, "a").Unit(), 1); }).Code(),
+            Errors::OutOfRange);
+}
+
+}  // namespace
+}  // namespace Por
