@@ -1,0 +1,10 @@
+#include "enterprise/dto/protection_parameters.h"
+
+namespace Drel::Dto {
+namespace {
+
+const DataContracts::TypeRegistration<SpecificProtectionParameters, FactoryConfigurationParameters>
+    kRegistration;
+
+}  // namespace
+}  // namespace Drel::Dto
