@@ -1,0 +1,201 @@
+#include "core/file/restore_target.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "core/common/safe_assert.h"
+#include "core/file/file_errors.h"
+#include "core/file/requests.h"
+
+using Common::Error;
+using Common::String;
+using Common::StringView;
+
+namespace {
+
+constexpr Common::SourceFile kSource{"core/file/restore_target"};
+
+constexpr char16_t kSeparator = u'/';
+constexpr StringView kSelf = u".";
+
+// Resolves "." and ".." by the text alone. Nothing for a name that leaves the directory.
+std::optional<String> ResolveInside(StringView name) {
+  if (name.starts_with(kSeparator)) return {};
+  String resolved;  // With a separator in front of each component.
+  while (!name.empty()) {
+    const StringView component = name.substr(0, name.find(kSeparator));
+    name.remove_prefix(std::min(component.size() + 1, name.size()));
+    if (component == u"..") {
+      if (resolved.empty()) return {};
+      resolved.erase(resolved.rfind(kSeparator));
+    } else if (!component.empty() && component != kSelf) {
+      resolved.append(1, kSeparator).append(component);
+    }
+  }
+  return resolved.empty() ? String(kSelf) : resolved.substr(1);
+}
+
+}  // namespace
+
+RestoreTarget::RestoreTarget(o_dir& directory, const char16_t* name)
+    : directory_(directory), readable_directory_(dynamic_cast<i_dir*>(&directory)) {
+  if (std::optional<String> resolved = name ? ResolveInside(name) : std::nullopt) {
+    name_ = std::move(*resolved);
+  } else {
+    error_ = MakeFileError(FileErrors::Open, kSource.At("RestoreTarget", __LINE__));
+  }
+}
+
+RestoreTarget::~RestoreTarget() {
+  file_target_.reset();
+  const bool failed = error_ || std::uncaught_exceptions() > exceptions_at_start_;
+  if (failed && kind_ && kind_ != EntryKind::Directory) directory_.Remove(name_.c_str());
+}
+
+bool RestoreTarget::Record(Error outcome) {
+  if (!error_) error_ = std::move(outcome);
+  return !error_;
+}
+
+bool RestoreTarget::TakeDirectoryError(Common::ErrorCode tolerated) {
+  Error error = directory_.TakeError();
+  return Record(error.Code() == tolerated ? Error() : std::move(error));
+}
+
+// Null when nothing has that name, or after a failure.
+std::unique_ptr<i_dir::iterator> RestoreTarget::FindExisting(const String& name) {
+  if (!readable_directory_) return nullptr;
+  auto existing = Own(readable_directory_->GetIterator(name.c_str()));
+  TakeDirectoryError(FileErrors::NotFound);
+  return existing;
+}
+
+// Whether an entry of `kind` can be created without touching anything outside the directory.
+bool RestoreTarget::CheckPlace(EntryKind kind) {
+  // A link in place of a directory that is still missing would lead every later restore astray.
+  if (name_ == kSelf && kind != EntryKind::Directory) {
+    return Record(MakeFileError(FileErrors::Open, kSource.At("MayCreate", __LINE__)));
+  }
+  for (std::size_t end = 0; (end = name_.find(kSeparator, end + 1)) != name_.npos && !error_;) {
+    const auto parent = FindExisting(name_.substr(0, end));
+    if (parent && parent->GetType() == EntryKind::SymbolicLink) {
+      return Record(MakeFileError(FileErrors::Open, kSource.At("MayCreate", __LINE__)));
+    }
+  }
+  return !error_;
+}
+
+template <class Create>
+bool RestoreTarget::MayCreate(EntryKind kind, Create create) {
+  if (kind_ && kind_ != kind) {
+    return Record(MakeFileError(FileErrors::Corrupted, kSource.At("MayCreate", __LINE__)));
+  }
+  if (!error_ && !kind_ && CheckPlace(kind) && create()) kind_ = kind;
+  return !error_;
+}
+
+bool RestoreTarget::MayCreateDirectory() {
+  return MayCreate(EntryKind::Directory, [this] {
+    directory_.CreateDir(name_.c_str(), nullptr);
+    Error error = directory_.TakeError();
+    if (error.Code() == FileErrors::AlreadyExists) {
+      const auto existing = FindExisting(name_);
+      if (existing && existing->GetType() == EntryKind::Directory) return true;
+    }
+    return Record(std::move(error));
+  });
+}
+
+bool RestoreTarget::MayCreateFile() {
+  return MayCreate(EntryKind::Regular, [this] { return CreateFile(); });
+}
+
+bool RestoreTarget::CreateFile() {
+  // Create opens whatever has the name: a link's target, a device, a file with other names.
+  const auto existing = FindExisting(name_);
+  if (existing && existing->GetType() != EntryKind::Regular) {
+    return Record(MakeFileError(FileErrors::AlreadyExists, kSource.At("MayCreate", __LINE__)));
+  }
+  if (existing && existing->GetLinkCount() > 1) directory_.Remove(name_.c_str());
+  if (!TakeDirectoryError()) return false;
+
+  file_target_ = Own(directory_.Create(name_.c_str(), kLockWholeFile, nullptr));
+  const bool created = TakeDirectoryError();
+  if (created != (file_target_ != nullptr)) {
+    Common::SafeAssert("(FileTarget != 0) == result", kSource, __LINE__);
+  }
+  // Create can fail with the new file already there, such as when it cannot lock it.
+  if (!created && readable_directory_ && !existing) directory_.Remove(name_.c_str());
+  return created;
+}
+
+bool RestoreTarget::MayCreateNode(EntryKind kind, std::uint32_t mode, DeviceNumbers device) {
+  return MayCreate(kind, [&] {
+    directory_.CreateDeviceNode(name_.c_str(), kind, mode, device.major_number,
+                                device.minor_number);
+    return TakeDirectoryError();
+  });
+}
+
+bool RestoreTarget::MayCreateLink(const char16_t* link_target) {
+  return MayCreate(EntryKind::SymbolicLink, [&] {
+    directory_.CreateSymLink(name_.c_str(), link_target);
+    return TakeDirectoryError();
+  });
+}
+
+void RestoreTarget::SetDOSAttributes(std::uint32_t attributes) {
+  if (error_) return;
+  directory_.SetDOSAttributes(name_.c_str(), attributes);
+  TakeDirectoryError(FileErrors::NotSupported);
+}
+
+bool RestoreTarget::SetUnixOwner(std::uint32_t owner, std::uint32_t group) {
+  if (error_) return false;
+  directory_.SetUnixOwner(name_.c_str(), owner, group);
+  const bool changed = !directory_.HasError();
+  TakeDirectoryError(FileErrors::NotSupported);
+  return changed && owner != i_dir::iterator::kUnknown && group != i_dir::iterator::kUnknown;
+}
+
+void RestoreTarget::SetUnixPermissions(std::uint32_t mode) {
+  if (error_) return;
+  directory_.SetUnixPermissions(name_.c_str(), mode);
+  TakeDirectoryError(FileErrors::NotSupported);
+}
+
+void RestoreTarget::SetTimes(std::uint64_t modification, std::uint64_t second,
+                             std::uint64_t access) {
+  if (error_) return;
+  if (modification == 0) modification = second;
+  if (access == 0) access = modification;
+  const FileTimes times{static_cast<std::int64_t>(modification), static_cast<std::int64_t>(second),
+                        static_cast<std::int64_t>(access)};
+
+  if (file_target_) {
+    SetFileTimesRequest request{{}, times};
+    Record(SendRequest(*file_target_, request));
+  } else {
+    SetEntryTimesRequest request{{}, name_.c_str(), times};
+    directory_.IOCTL(request);
+    TakeDirectoryError(FileErrors::NotSupported);
+  }
+}
+
+void RestoreTarget::SetNameFlags(std::uint32_t flags) {
+  if (error_) return;
+  if (file_target_) {
+    SendSMUF(*file_target_, flags);
+  } else {
+    SendSMFN(directory_, name_.c_str(), flags);
+  }
+}
+
+BackupCallback::Decision RestoreTarget::Ask4SecurityWriting(const BackupRequest& request) const {
+  if (!request.callback) return BackupCallback::Decision::Ignore;
+  const char16_t* path = readable_directory_ ? readable_directory_->GetDirectoryPath() : nullptr;
+  return request.callback->AskDecision(
+      MakeFileError(FileErrors::SecurityWrite, kSource.At("Ask4SecurityWriting", __LINE__), error_),
+      (path ? path : u"") + name_);
+}

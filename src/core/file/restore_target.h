@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "core/common/error.h"
+#include "core/common/non_copyable.h"
+#include "core/common/text.h"
+#include "core/file/chunk_format.h"
+#include "core/file/chunk_stream.h"
+#include "core/include/file/dir.h"
+#include "core/include/file/file.h"
+#include "core/include/file/ioctl.h"
+
+// The one entry that a restore creates, and the restore's first failure.
+//
+// Once there is a failure nothing more is changed, and the destructor removes what was created,
+// except a directory, which may hold restored children.
+//
+// The entry stays inside the directory: its name may neither climb out nor lead through a link,
+// such as one that an earlier restore made. The links are looked for just before the entry is
+// created, which does not stop another process from putting one there in between.
+class RestoreTarget : Common::NonCopyable {
+ public:
+  // `directory` must outlive the target. A name that leaves it is the first failure.
+  RestoreTarget(o_dir& directory, const char16_t* name);
+  ~RestoreTarget();
+
+  const Common::String& Name() const { return name_; }
+  bool IsCreated() const { return kind_.has_value(); }
+
+  // Null unless the entry was created as a regular file.
+  o_file* FileTarget() const { return file_target_.get(); }
+
+  const Common::Error& Failure() const { return error_; }
+  void DropFailure() { error_ = {}; }
+
+  // Keeps `outcome` when it is the first failure. Answers whether there still is none.
+  bool Record(Common::Error outcome);
+
+  // Each creates the entry unless it already was, and fails when that was as another kind. An
+  // existing file is overwritten and an existing directory accepted; nothing else is replaced.
+  bool MayCreateDirectory();
+  bool MayCreateFile();
+  bool MayCreateNode(EntryKind kind, std::uint32_t mode, DeviceNumbers device);
+  bool MayCreateLink(const char16_t* link_target);
+
+  // What the directory does not support is no failure.
+  void SetDOSAttributes(std::uint32_t attributes);
+  bool SetUnixOwner(std::uint32_t owner, std::uint32_t group);  // Whether the entry now has them.
+  void SetUnixPermissions(std::uint32_t mode);
+  // A modification time of 0 becomes the second time, an access time of 0 the modification time.
+  void SetTimes(std::uint64_t modification, std::uint64_t second, std::uint64_t access);
+  void SetNameFlags(std::uint32_t flags);  // Never fails.
+
+  // Puts the failure to the request's callback. Without one it is to be ignored.
+  BackupCallback::Decision Ask4SecurityWriting(const BackupRequest& request) const;
+
+ private:
+  template <class Create>
+  bool MayCreate(EntryKind kind, Create create);
+  bool CheckPlace(EntryKind kind);
+  bool CreateFile();
+  std::unique_ptr<i_dir::iterator> FindExisting(const Common::String& name);
+  bool TakeDirectoryError(Common::ErrorCode tolerated = 0);
+
+  o_dir& directory_;
+  i_dir* const readable_directory_;  // The same object, when it has that side.
+  Common::String name_;              // Without "." and "..", or "." for the directory itself.
+  std::optional<EntryKind> kind_;
+  std::unique_ptr<o_file> file_target_;
+  Common::Error error_;
+  const int exceptions_at_start_ = std::uncaught_exceptions();
+};
