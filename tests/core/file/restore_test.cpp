@@ -1,0 +1,440 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/file/backup_fixture.h"
+#include "support/allocations.h"
+#include "support/trace_recorder.h"
+
+namespace Testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+using Codes = std::vector<Common::ErrorCode>;
+using Decision = BackupCallback::Decision;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Pair;
+
+constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
+const Chunk kDirectory{1, U32(0x10)};
+
+Chunk Type(std::uint32_t type, std::uint32_t mode = 0600, const std::string& details = {}) {
+  return {6, U32(20 + details.size()) + U32(type) + U32(geteuid()) + U32(getegid()) + U32(mode) +
+                 details};
+}
+
+Chunk Link(const std::string& target) {
+  std::string details = U16(target.size());
+  for (const char c : target) details += U16(c);
+  return Type(5, 0777, details + U16(0));
+}
+
+Chunk Attribute(const std::string& name, const std::string& value) {
+  return {7, U16(name.size() + 1) + U64(value.size()) + name + '\0' + value};
+}
+
+std::string WindowsHeader(std::uint32_t id, std::uint64_t size, std::uint32_t name_size = 0) {
+  return U32(id) + U32(0) + U64(size) + U32(name_size);
+}
+
+std::string WindowsData(const std::string& data) { return WindowsHeader(1, data.size()) + data; }
+
+std::string WindowsSparse(std::uint64_t offset, const std::string& data) {
+  return WindowsHeader(9, 8 + data.size()) + U64(offset) + data;
+}
+
+std::map<std::string, std::string> AttributesOf(const fs::path& path) {
+  std::map<std::string, std::string> attributes;
+  std::array<char, 4096> names{};
+  std::array<char, 4096> value{};
+  llistxattr(path.c_str(), names.data(), names.size());
+  for (const char* name = names.data(); *name; name += std::strlen(name) + 1) {
+    attributes[name].assign(value.data(), lgetxattr(path.c_str(), name, &value, value.size()));
+  }
+  return attributes;
+}
+
+// All that a restore brings back of each entry below `root`.
+std::map<fs::path, std::string> Survey(const fs::path& root) {
+  std::map<fs::path, std::string> entries;
+  for (const fs::path& path : fs::recursive_directory_iterator(root)) {
+    const struct stat status = Status(path);
+    std::ostringstream out;
+    out << std::oct << status.st_mode << std::dec << ' ' << status.st_uid << ':' << status.st_gid
+        << " device " << status.st_rdev;
+    if (S_ISLNK(status.st_mode)) {
+      out << " to " << fs::read_symlink(path);
+    } else if (!S_ISDIR(status.st_mode)) {
+      out << " at " << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec / 1'000'000;
+    }
+    if (S_ISREG(status.st_mode)) {
+      out << " contents " << status.st_size << '#' << std::hash<std::string>()(ReadFile(path))
+          << testing::PrintToString(AttributesOf(path));
+    }
+    entries[path.lexically_relative(root)] = out.str();
+  }
+  return entries;
+}
+
+class Restoring : public BackupFixture {
+ protected:
+  // The causes of "error while recovering", or nothing for success.
+  static Codes CausesOf(const Common::Error& error) {
+    if (!error) return {};
+    EXPECT_EQ(error.Code(), 0x4001AU);
+    Codes causes = CodesOf(error.SubError());
+    std::erase(causes, Common::Errors::OperatingSystem);
+    return causes;
+  }
+
+  Codes RestoreFrom(Chunks chunks, const char16_t* name = u"entry", std::uint32_t flags = 0) {
+    MemoryChunkStream stream(std::move(chunks));
+    return CausesOf(Restore(dir_, name, {&stream, &callback_, flags}));
+  }
+
+  mode_t Mode() const { return Status(entry_).st_mode; }
+
+  // Every kind of read that a restore makes.
+  const Chunks full_stream_ = {
+      {1, U32(0)},
+      {2, WindowsData(Pattern(20'000)) + WindowsHeader(3, 1) + "x" + WindowsSparse(30'000, "y")},
+      {4, Pattern(20'000)},
+      {5, U64(1000) + U64(0)},
+      Type(0, 0600, "more"),
+      {7, ""},
+      {10, U32(1)},
+  };
+};
+
+void CopyTree(rio_dir& from, rio_dir& to) {
+  for (const auto entry = Own(from.GetIterator()); !entry->HasError(); entry->Next()) {
+    MemoryChunkStream stream;
+    EXPECT_FALSE(BackUp(from, entry->GetName(), {&stream}));
+    EXPECT_FALSE(Restore(to, entry->GetName(), {&stream}));
+    if (entry->GetType() == EntryKind::Directory) {
+      CopyTree(*Own(from.OpenDir(entry.get())), *Own(to.OpenDir(entry->GetName())));
+    }
+  }
+}
+
+TEST_F(Restoring, BringsBackARealTree) {
+  const fs::path source = scratch_ / "source";
+  WriteFile(source / "empty", "");
+  WriteFile(source / "sub/large", Pattern(1'000'000));
+  WriteFile(source / "sub/deeper/sparse", "start");
+  fs::resize_file(source / "sub/deeper/sparse", 3'000'000);
+  WriteFile(source / "odd \xFF\n\\\xC3\xA9\xEF\xA2\x80", "name");
+  fs::create_symlink("../missing \xFE", source / "sub/dangling");
+  fs::create_symlink("sub", source / "link");
+  ASSERT_EQ(mkfifo((source / "fifo").c_str(), 0640), 0);
+  ASSERT_EQ(mknod((source / "socket").c_str(), S_IFSOCK | 0600, 0), 0);
+  // Those that need root are left out without it. The device is the null device.
+  std::ignore = mknod((source / "device").c_str(), S_IFCHR | 0620, makedev(1, 3));
+
+  std::uint32_t number = 1000;
+  for (const fs::path& path : fs::recursive_directory_iterator(source)) {
+    ++number;
+    std::ignore = lchown(path.c_str(), number, number + 100);
+    SetModificationTime(path, {number * 1'000'000L, number * 500'000L});
+  }
+  chmod((source / "sub").c_str(), 02750);
+  chmod((source / "sub/large").c_str(), 06711);
+  SetAttribute(source / "empty", "user.empty", "");
+  SetAttribute(source / "empty", "user.\xFF", Pattern(1000));
+  chmod((source / "empty").c_str(), 0400);
+
+  posix_dir from(source);
+  CopyTree(from, dir_);
+  EXPECT_EQ(Survey(inside_), Survey(source));
+}
+
+TEST_F(Restoring, KeepsAFileCapabilityThroughTheChangeOfOwner) {
+  const std::string net_bind_service = U32(0x02000001) + U32(1 << 10) + U32(0) + U64(0);
+  WriteFile(scratch_ / "source/entry", "program");
+  if (!SetAttribute(scratch_ / "source/entry", "security.capability", net_bind_service)) {
+    GTEST_SKIP() << "file capabilities need root";
+  }
+  posix_dir from(scratch_ / "source");
+  CopyTree(from, dir_);
+  EXPECT_EQ(AttributesOf(entry_)["security.capability"], net_bind_service);
+
+  EXPECT_THAT(RestoreFrom({Type(0), Attribute("security.capability", "junk")}),
+              ElementsAre(0x40003));
+  EXPECT_TRUE(fs::is_empty(inside_));
+}
+
+TEST_F(Restoring, CreatesWhatTheFirstTellingChunkReveals) {
+  const struct {
+    Chunks chunks;
+    mode_t type;
+  } cases[] = {
+      {{}, S_IFREG},
+      {{{8, "skipped"}, {200, ""}, Type(6), {3, "skipped"}}, S_IFREG},
+      {{kDirectory, {4, "skipped"}, Attribute("user.a", "skipped"), {10, U32(1)}}, S_IFDIR},
+      {{Type(3), {2, "skipped"}, Type(3)}, S_IFIFO},
+      {{Link("target"), {4, "skipped"}, {5, U64(1) + U64(0)}}, S_IFLNK},
+  };
+  for (const auto& [chunks, type] : cases) {
+    EXPECT_THAT(RestoreFrom(chunks), IsEmpty());
+    EXPECT_EQ(Mode() & S_IFMT, type);
+    EXPECT_EQ(fs::remove_all(entry_), 1U);
+    EXPECT_TRUE(fs::is_empty(inside_));
+  }
+
+  const TraceRecorder traces;
+  EXPECT_THAT(RestoreFrom({Type(77, 0640)}), IsEmpty());
+  EXPECT_EQ(Mode(), S_IFREG | 0640U);
+  EXPECT_THAT(traces.Assertions(),
+              ElementsAre("!\"What type is it? You shall create this item.\""));
+}
+
+TEST_F(Restoring, SetsBothTimesUnlessAskedNotTo) {
+  EXPECT_THAT(RestoreFrom({{5, U64(0) + U64(7500)}}), IsEmpty());
+  EXPECT_EQ(Status(entry_).st_mtim.tv_sec, 7);
+  EXPECT_EQ(Status(entry_).st_atim.tv_nsec, 500'000'000);
+
+  EXPECT_THAT(RestoreFrom({{5, U64(7500) + U64(0)}}, u"entry", 2), IsEmpty());
+  EXPECT_GT(Status(entry_).st_mtim.tv_sec, 7);
+}
+
+TEST_F(Restoring, WritesTheDataOfAWindowsStreamAndLeavesItsHoles) {
+  const std::string named = WindowsHeader(1, 20'000, 4) + "name" + Pattern(20'000);
+  EXPECT_THAT(RestoreFrom({{2, WindowsData("0123456789") + named + WindowsSparse(100, "")}}),
+              IsEmpty());
+  EXPECT_EQ(ReadFile(entry_), "0123456789" + std::string(90, '\0'));
+
+  constexpr std::size_t kFar = 10'000'000;
+  const std::string records = WindowsSparse(5, "") + WindowsSparse(kFar, Pattern(20'000));
+  EXPECT_THAT(RestoreFrom({{2, records}}), IsEmpty());
+  EXPECT_TRUE(ReadFile(entry_) == std::string(kFar, '\0') + Pattern(20'000));
+  EXPECT_LT(Status(entry_).st_blocks, 1000);
+  EXPECT_THAT(callback_.progress, ElementsAre(10, 16'384, 3'616));
+}
+
+TEST_F(Restoring, RefusesAMalformedStreamAndLeavesNothing) {
+  constexpr std::uint64_t kMax = ~0ULL;
+  const Chunk data{4, "data"};
+  const std::string rest_of_link = U32(5) + U32(0) + U32(0) + U32(0777);
+  const struct {
+    Chunks chunks;
+    Common::ErrorCode code;
+  } cases[] = {
+      {{{1, "123"}}, 0x40002},
+      {{data, {5, U64(1)}}, 0x40002},
+      {{data, {10, ""}}, 0x40002},
+      {{{3, ""}}, 0x4000E},
+      // Type records.
+      {{data, {6, U32(20)}}, 0x40002},
+      {{{6, U32(19) + U32(0) + U32(0) + U32(0) + U32(0600)}}, 0x4000D},
+      {{{6, U32(131'094) + rest_of_link}}, 0x40002},
+      {{{6, U32(131'095) + rest_of_link}}, 0x4000D},
+      {{{6, U32(kUnknown) + rest_of_link}}, 0x4000D},
+      {{Type(1)}, 0x4000D},
+      {{Type(2, 0600, "1234567")}, 0x4000D},
+      {{Type(5)}, 0x4000D},
+      {{Type(5, 0777, U16(1) + U16('a') + '\0')}, 0x4000D},
+      {{data, Type(128)}, 0x4000D},
+      {{data, kDirectory}, 0x4000D},
+      {{Link("target"), Type(0)}, 0x4000D},
+      {{Type(3), Type(4)}, 0x4000D},
+      // Extended attributes.
+      {{data, {7, "123456789"}}, 0x40002},
+      {{data, {7, U16(7) + U64(65'536) + "user.a"s + '\0'}}, 0x40002},
+      {{data, {7, U16(7) + U64(65'537)}}, 0x4000D},
+      {{data, {7, U16(7) + U64(kMax)}}, 0x4000D},
+      {{data, Attribute("unknown.namespace", "x")}, 0x4000E},
+      // Windows streams.
+      {{{2, "short"}}, 0x40002},
+      {{{2, WindowsHeader(1, 5) + "1234"}}, 0x40002},
+      {{{2, WindowsHeader(3, kMax / 2, kUnknown)}}, 0x40002},
+      {{{2, WindowsHeader(3, kMax, 1)}}, 0x4000D},
+      {{{2, WindowsHeader(1, kMax / 2 + 1)}}, 0x4000D},
+      {{{2, WindowsHeader(9, 7) + U64(0)}}, 0x4000D},
+      {{{2, WindowsData("12345") + WindowsSparse(4, "x")}}, 0x4000D},
+      {{{2, WindowsSparse(kMax / 2, "x")}}, 0x4000D},
+      {{{2, WindowsSparse(kMax, "x")}}, 0x4000D},
+  };
+  for (const auto& [chunks, code] : cases) {
+    SCOPED_TRACE(testing::PrintToString(chunks));
+    const AllocationWatch watch;
+    EXPECT_THAT(RestoreFrom(chunks), ElementsAre(code));
+    EXPECT_LT(watch.Largest(), 140'000U);
+    EXPECT_TRUE(fs::is_empty(inside_));
+  }
+
+  EXPECT_THAT(RestoreFrom({kDirectory, Type(0)}), ElementsAre(0x4000D));
+  EXPECT_TRUE(fs::is_directory(entry_));
+}
+
+TEST_F(Restoring, FailsWithTheStreamAtEveryCallAndLeavesNothing) {
+  Chunks chunks = full_stream_;
+  if (SetAttribute(inside_, "user.a", "")) chunks.push_back(Attribute("user.a", "value"));
+  MemoryChunkStream intact(chunks);
+  intact.error_at_end = MakeError(0x40002);
+  ASSERT_FALSE(Restore(dir_, u"entry", {&intact}));
+  fs::remove(entry_);
+
+  for (std::size_t call = 0; call < intact.calls; ++call) {
+    MemoryChunkStream stream(chunks);
+    stream.failing_call = call;
+    EXPECT_THAT(CausesOf(Restore(dir_, u"entry", {&stream})), ElementsAre(kStreamFailure)) << call;
+    EXPECT_TRUE(fs::is_empty(inside_)) << call;
+  }
+  EXPECT_THAT(CausesOf(Restore(dir_, u"entry", {})), ElementsAre(0x40001));
+}
+
+TEST_F(Restoring, StopsAtEveryCheckForCancellationAndLeavesNothing) {
+  ASSERT_THAT(RestoreFrom(full_stream_), IsEmpty());
+  fs::remove(entry_);
+  // Before each of 7 chunks and the end; twice for 5 blocks; at the skipped block and at the end of
+  // the plain data.
+  const std::size_t checks = callback_.checks;
+  ASSERT_EQ(checks, 8U + 10 + 2);
+
+  for (std::size_t check = 0; check < checks; ++check) {
+    callback_.checks = 0;
+    callback_.cancelling_check = check;
+    EXPECT_THAT(RestoreFrom(full_stream_), ElementsAre(0x4000F)) << check;
+    EXPECT_TRUE(fs::is_empty(inside_)) << check;
+  }
+}
+
+TEST_F(Restoring, FailsAtEveryAllocationAndLeavesNothing) {
+  for (std::size_t successes = 0;; ++successes) {
+    MemoryChunkStream stream(full_stream_);
+    posix_dir dir(inside_);
+    const AllocationWatch watch(successes, 1);
+    const Common::Error error = Restore(dir, u"entry", {&stream});
+    if (watch.Count() <= successes) break;
+    EXPECT_EQ(fs::exists(entry_), !error) << successes;
+    EXPECT_TRUE(error || Mode() == (S_IFREG | 0600U)) << successes;
+    fs::remove(entry_);
+  }
+}
+
+TEST_F(Restoring, NeedsNoMemoryForTheContents) {
+  MemoryChunkStream stream({{4, Pattern(1'000'000)}, {2, WindowsData(Pattern(1'000'000))}});
+  const AllocationWatch watch;
+  EXPECT_FALSE(Restore(dir_, u"entry", {&stream}));
+  EXPECT_LT(watch.Largest(), 20'000U);
+  EXPECT_LT(watch.Count(), 100U);
+}
+
+TEST_F(Restoring, KeepsAFileClosedWhenItsOwnerCannotBeSet) {
+  struct RefusingDir : posix_dir {
+    using posix_dir::posix_dir;
+    void SetUnixOwner(const char16_t*, std::uint32_t, std::uint32_t) override { SetError(refusal); }
+    Common::Error refusal = MakeError(0x40014);
+  } dir(inside_);
+  const auto run = [&](BackupCallback* callback) {
+    fs::remove(entry_);
+    MemoryChunkStream stream({Type(0, 06700)});
+    return CausesOf(Restore(dir, u"entry", {&stream, callback}));
+  };
+
+  EXPECT_THAT(run(nullptr), IsEmpty());
+  EXPECT_EQ(Mode(), S_IFREG | 0700U);
+
+  callback_.decision = Decision::Ignore;
+  EXPECT_THAT(run(&callback_), IsEmpty());
+  EXPECT_EQ(Mode(), S_IFREG | 0700U);
+  EXPECT_THAT(callback_.questions, ElementsAre(Pair(Codes{0x40023, 0x40014}, entry_.string())));
+
+  const TraceRecorder traces;
+  for (const int decision : {0, 1, 3}) {
+    callback_.decision = static_cast<Decision>(decision);
+    EXPECT_THAT(run(&callback_), ElementsAre(0x40014));
+    EXPECT_TRUE(fs::is_empty(inside_));
+  }
+  EXPECT_THAT(traces.Assertions(), ElementsAre("false"));
+
+  dir.refusal = MakeError(0x4000E);
+  EXPECT_THAT(run(&callback_), IsEmpty());
+  EXPECT_EQ(Mode(), S_IFREG | 0700U);
+}
+
+TEST_F(Restoring, GrantsNothingForAnUnknownModeOrOwner) {
+  EXPECT_THAT(RestoreFrom({Type(3, kUnknown)}), IsEmpty());
+  EXPECT_EQ(Mode(), S_IFIFO | 0600U);
+  fs::remove(entry_);
+
+  EXPECT_THAT(RestoreFrom({{6, U32(20) + U32(0) + U32(kUnknown) + U32(kUnknown) + U32(06755)}}),
+              IsEmpty());
+  EXPECT_EQ(Mode(), S_IFREG | 0755U);
+}
+
+TEST_F(Restoring, NeverLeavesItsDirectoryOrReplacesAnotherKind) {
+  WriteFile(scratch_ / "outside/file", "precious");
+  ASSERT_THAT(RestoreFrom({Link("../outside")}, u"to_dir"), IsEmpty());
+  ASSERT_THAT(RestoreFrom({Link("../outside/file")}, u"to_file"), IsEmpty());
+  ASSERT_THAT(RestoreFrom({Link("../outside/new")}, u"dangling"), IsEmpty());
+  ASSERT_THAT(RestoreFrom({Type(3)}, u"fifo"), IsEmpty());
+  ASSERT_THAT(RestoreFrom({kDirectory}, u"sub"), IsEmpty());
+  ASSERT_THAT(RestoreFrom({Link("..")}, u"sub/up"), IsEmpty());
+  const auto before = Survey(scratch_.Path());
+
+  const struct {
+    Common::String name;
+    Common::ErrorCode code;
+  } cases[] = {
+      {(scratch_ / "outside/file").u16string(), 0x40007},
+      {u"..", 0x40007},
+      {u"../outside/file", 0x40007},
+      {u"sub/.//../../inside/new", 0x40007},
+      {u"to_dir/file", 0x40007},
+      {u"sub/up/new", 0x40007},
+      {u"to_dir", 0x40013},
+      {u"to_dir/.", 0x40013},
+      {u"to_file", 0x40013},
+      {u"sub/../dangling", 0x40013},
+      {u"fifo", 0x40013},
+  };
+  const Chunks streams[] = {{{4, "data"}}, {Type(128, 0777)}, {Link("x")}, {Type(3)}};
+  for (const auto& [name, code] : cases) {
+    for (const Chunks& chunks : streams) {
+      SCOPED_TRACE(Common::ToUtf8(name) + testing::PrintToString(chunks));
+      EXPECT_THAT(RestoreFrom(chunks, name.c_str()), ElementsAre(code));
+      ASSERT_EQ(Survey(scratch_.Path()), before);
+    }
+  }
+}
+
+TEST_F(Restoring, OverwritesAFileButNotThroughItsOtherNames) {
+  WriteFile(entry_, "old contents");
+  EXPECT_THAT(RestoreFrom({kDirectory}), ElementsAre(0x40013));
+  EXPECT_THAT(RestoreFrom({{4, "new"}}), IsEmpty());
+  EXPECT_EQ(ReadFile(entry_), "new");
+
+  fs::create_hard_link(entry_, scratch_ / "other");
+  EXPECT_THAT(RestoreFrom({{4, "newer"}}), IsEmpty());
+  EXPECT_EQ(ReadFile(entry_), "newer");
+  EXPECT_EQ(ReadFile(scratch_ / "other"), "new");
+}
+
+TEST_F(Restoring, RestoresTheDirectoryItselfOnlyAsADirectory) {
+  EXPECT_THAT(RestoreFrom({Type(128, 0751)}, u"."), IsEmpty());
+  EXPECT_EQ(Status(inside_).st_mode, S_IFDIR | 0751U);
+
+  fs::remove(inside_);
+  EXPECT_THAT(RestoreFrom({Link("outside")}, u"."), ElementsAre(0x40007));
+  EXPECT_THAT(RestoreFrom({}, u""), ElementsAre(0x40007));
+  EXPECT_TRUE(fs::is_empty(scratch_.Path()));
+}
+
+}  // namespace
+}  // namespace Testing
