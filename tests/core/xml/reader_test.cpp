@@ -1,0 +1,179 @@
+#include "core/xml/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/xml/documents.h"
+#include "support/allocations.h"
+#include "support/errors.h"
+
+namespace Testing {
+namespace {
+
+using namespace std::string_view_literals;
+
+struct Case {
+  std::string_view document;
+  std::string_view summary;
+};
+
+// However the input is cut into reads.
+void ExpectSummaries(std::initializer_list<Case> cases) {
+  for (const auto& [document, summary] : cases) {
+    for (const std::size_t piece : {kUnlimited, 1UL, 2UL, 3UL, 7UL}) {
+      EXPECT_EQ(ParseXml(document, piece).Summary(), summary) << document << " by " << piece;
+    }
+  }
+}
+
+TEST(XmlTag, InsertChildKeepsATextOnEachSideOfEveryChild) {
+  xml_tag tag("a");
+  tag.Text[0] = u"x";
+  AppendChild(tag, "last");
+  tag.Text[1] = u"y";
+  tag.InsertChild(tag.Text.begin() + 1, std::make_unique<xml_tag>("middle"));
+  tag.InsertChild(tag.Text.begin(), std::make_unique<xml_tag>("first"));
+  tag.SetAttribute("k", u"old");
+  tag.SetAttribute("k", u"new");
+  EXPECT_EQ(Outline(tag), "a{k=new}[|first[]|x|middle[]||last[]|y]");
+}
+
+TEST(XmlReader, ReadsElementsAndSkipsOtherMarkup) {
+  ExpectSummaries({
+      {"\xEF\xBB\xBF<a/>", "a[]"},
+      {"<_:a-b.9 ></_:a-b.9\n>", "_:a-b.9[]"},
+      {"<a z = \n'\"1' b=\"'2\"c=''/>", "a{b='2}{c=}{z=\"1}[]"},
+      {"<?xml ? ?>\n<!DOCTYPE a 'x'><!-- - -- --->\n<a/> <?p?><!---->\n", "a[]"},
+      {"<a>x<!-- \xFF -->y <?p?> z</a>", "a[xy z]"},
+      {"<a>x\x7F>]]></a>", "a[x\\127;>]]>]"},
+  });
+}
+
+TEST(XmlReader, FoldsWhitespace) {
+  ExpectSummaries({
+      {"<a> \r\n x \t y\n</a>", "a[x y]"},
+      {"<a>x<b/> y</a>", "a[x|b[]| y]"},
+      {"<a>\n<b/>\n<c></c>\n</a>", "a[|b[]| |c[]|]"},
+      {"<a k='  x \n y &lt; '/>", "a{k=x y <}[]"},
+      {"<a> <![CDATA[ x\r\n\t]y]]]> <![CDATA[<&]]> </a>", "a[ x\\10;\\9;]y] <&]"},
+  });
+}
+
+TEST(XmlReader, PreservesWhitespaceInsideTheElementThatAsksAndNoFurther) {
+  ExpectSummaries({
+      {"<a xml:space='preserve' k=' 1  2 '> x  <b xml:space='default'>\r\n</b> </a>\r\n",
+       "a{k=1 2}{xml:space=preserve}[ x  |b{xml:space=default}[\\13;\\10;]| ]"},
+      {"<a xml:space='preserve'/>\r\n", "a{xml:space=preserve}[]"},
+      {"<a><b xml:space='preserve'> </b>\n\n<c> </c></a>", "a[|b{xml:space=preserve}[ ]| |c[]|]"},
+  });
+}
+
+TEST(XmlReader, DecodesReferencesAndUtf8) {
+  ExpectSummaries({
+      {"<a>&#65;&#x42;&#x4a;&#x4B;&#000000000000067;</a>", "a[ABJKC]"},
+      {"<a>&lt;&gt;&amp;&apos;&quot;</a>", "a[<>&'\"]"},
+      {"<a>&#0;&#xD800;&#x10FFFF;</a>", "a[\\0;\\55296;\\56319;\\57343;]"},
+      {"<a>\xC2\x80\xEF\xBF\xBD\xF0\x90\x80\x80</a>", "a[\\128;\\65533;\\55296;\\56320;]"},
+  });
+}
+
+TEST(XmlReader, TellsWhereAMalformedDocumentStops) {
+  ExpectSummaries({
+      {"", "1:1"},
+      {"BXM", "1:1"},
+      {" x<a/>", "1:2"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF<a/>", "1:4"},
+      {"<!DOCTYPE a [ ]><a/>", "1:13"},
+      {"<!DOCTYPEa><a/>", "1:1"},
+      {"<!-- \x01 --><a/>", "1:6"},
+      {"<a k='1' k='2'/>", "1:10"},
+      {"<a k/>", "1:5"},
+      {"<a k=1/>", "1:5"},
+      {"<a k='<'/>", "1:7"},
+      {"<a\xC3\xA9/>", "1:3"},
+      {"<a>\r\n x\t</b>", "2:9"},
+      {"<a></a k>", "1:8"},
+      {"<a></ a>", "1:4"},
+      {"<a><b/>\n", "2:1"},
+      {"<a/><b/>", "1:5"},
+      {"<a/>x", "1:5"},
+      {"<a/><", "1:5"},
+      {"<a/>\0"sv, "1:5"},
+      {"<a><![CDATA[\x02]]></a>", "1:13"},
+      // References.
+      {"<a>&nbsp;</a>", "1:4"},
+      {"<a>&#;</a>", "1:4"},
+      {"<a>&#X41;</a>", "1:4"},
+      {"<a>&#6a;</a>", "1:4"},
+      {"<a>&#65</a>", "1:4"},
+      {"<a>&#x110000;</a>", "1:4"},
+      {"<a>&#x100000041;</a>", "1:4"},
+      {"<a>&#18446744073709551681;</a>", "1:4"},
+      // Overlong, surrogate, noncharacter, too large, cut short, stray continuation.
+      {"<a>xy\xC1\xBF</a>", "1:6"},
+      {"<a>xy\xE0\x9F\xBF</a>", "1:6"},
+      {"<a>xy\xED\xA0\x80</a>", "1:6"},
+      {"<a>xy\xEF\xBF\xBE</a>", "1:6"},
+      {"<a>xy\xF4\x90\x80\x80</a>", "1:6"},
+      {"<a>xy\xE2\x82</a>", "1:6"},
+      {"<a>\xC3\xA9\x80</a>", "1:6"},
+  });
+}
+
+TEST(XmlReader, ReplacesTheOldTreeByWhatItCouldRead) {
+  int line = 0;
+  int column = 0;
+  auto root = std::make_unique<xml_tag>("old");
+  MemoryInput cut("<a k='v'>x<b>y");
+  EXPECT_FALSE(ParseXmlDocument(root, cut, line, column));
+  EXPECT_EQ(Outline(*root), "a{k=v}[x|b[y]|]");
+
+  MemoryInput empty("");
+  EXPECT_FALSE(ParseXmlDocument(root, empty, line, column));
+  EXPECT_EQ(root, nullptr);
+}
+
+TEST(XmlReader, FailsWhenTheInputDoesBehindACompleteDocument) {
+  MemoryInput input("<a/>");
+  input.error_at_end = MakeError(0x40001);
+  EXPECT_FALSE(ParseXml(input).accepted);
+  EXPECT_EQ(input.LastError().Code(), 0x40001U);
+}
+
+TEST(XmlReader, BoundsTheNesting) {
+  const auto nested = [](std::size_t depth) {
+    return Repeat("<a>", depth) + Repeat("</a>", depth);
+  };
+  EXPECT_TRUE(ParseXml(nested(1024)).accepted);
+  EXPECT_FALSE(ParseXml(nested(1025)).accepted);
+  EXPECT_FALSE(ParseXml(nested(500'000)).accepted);
+}
+
+TEST(XmlReader, CarriesTokensAndPositionsAcrossBlocks) {
+  const std::string name(70'000, 'n');
+  const std::string document =
+      Repeat("\n", 40'000) + "<" + name + ">" + Repeat("\xE2\x82\xAC", 30'000) + "</" + name + ">";
+  const ParsedXml parsed = ParseXml(document);
+  ASSERT_TRUE(parsed.accepted);
+  EXPECT_EQ(parsed.root->Name, name);
+  EXPECT_EQ(parsed.root->Text[0], Common::String(30'000, u'\u20AC'));
+  EXPECT_EQ(parsed.line, 40'001);
+  EXPECT_EQ(parsed.column, 70'002 + 90'000 + 70'003 + 1);
+}
+
+TEST(XmlReader, HoldsAboutOneBlockOfALargeInput) {
+  const std::string filler(1 << 20, ' ');
+  const std::string document = "<!DOCTYPE " + filler + "><?" + filler + "?><a" + filler + ">" +
+                               Repeat("<![CDATA[]]>", 100'000) + "<!--" + filler + "-->" + filler +
+                               "</a>";
+  const AllocationWatch watch;
+  EXPECT_TRUE(ParseXml(document).accepted);
+  EXPECT_LT(watch.Largest(), 2 * 0x8000U + 100);
+}
+
+}  // namespace
+}  // namespace Testing
