@@ -1,0 +1,34 @@
+#pragma once
+
+#include <type_traits>
+
+#include "core/common/error.h"
+#include "enterprise/common/async/action.h"
+#include "enterprise/common/async/operation_description.h"
+
+// Calls into code that the framework does not control. Only a Common::Error is ever caught: an
+// exception of another type passes through.
+namespace Async {
+
+// To be called while an exception is being handled.
+Common::Error DescribeCurrentException(const OperationDescription& description);
+
+// The error that `function` returns, if it returns one, or the description of the one it throws.
+template <class Function>
+Common::Error SafeInvoke(Function&& function, const OperationDescription& description) {
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<Function&>>) {
+      function();
+      return {};
+    } else {
+      return function();
+    }
+  } catch (const Common::Error&) {
+    return DescribeCurrentException(description);
+  }
+}
+
+// Completes `handler` where no caller could catch what it throws, and traces that instead.
+void SafeComplete(ActionHandler& handler, const Common::Error& error);
+
+}  // namespace Async
