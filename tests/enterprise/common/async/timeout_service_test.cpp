@@ -1,0 +1,88 @@
+#include "enterprise/common/async/service/timeout_service.h"
+
+#include <array>
+
+#include "doubles.h"
+
+namespace Async {
+namespace {
+
+class TimeoutServiceTest : public testing::Test {
+ protected:
+  ValueAccessor accessor_;
+  std::unique_ptr<TimeoutService> service_ = CreateTimeoutService(accessor_);
+};
+
+TEST_F(TimeoutServiceTest, FiresOnAnotherThreadInTheStartersEnvironment) {
+  thread_value = 5;
+  Handler first([] { EXPECT_EQ(thread_value, 5); }), second;
+  const auto action = service_->MakeTimeoutAction({}, 0);
+  const auto job = action->Perform(first);
+  action->Perform(second);
+  EXPECT_THAT(first.Wait(), IsEmpty());
+  EXPECT_THAT(second.Wait(), IsEmpty());
+  EXPECT_NE(first.Thread(), std::this_thread::get_id());
+
+  service_.reset();
+  job->Cancel();
+  EXPECT_EQ(first.Count(), 1);
+}
+
+TEST_F(TimeoutServiceTest, HandlerMayStartAndCancelOtherTimeouts) {
+  Handler cancelled, last;
+  const auto job = service_->StartTimeout({}, kNever, cancelled);
+  Handler first([&] {
+    job->Cancel();
+    service_->StartTimeout({}, 1, last);
+  });
+  service_->StartTimeout({}, 0, first);
+  first.Wait();
+  EXPECT_THAT(last.Wait(), IsEmpty());
+  ASSERT_THAT(cancelled.Wait(), ElementsAre(0xF90002));
+  EXPECT_EQ(cancelled.Result().Head()->Location.line, 104U);
+}
+
+TEST_F(TimeoutServiceTest, StopTimesOutPendingAndLaterJobsEvenIfAHandlerThrows) {
+  Handler throwing([] { throw MakeError(kFailure); }), pending, late;
+  service_->StartTimeout({}, kNever, throwing);
+  service_->StartTimeout({}, kNever, pending);
+  service_->Stop();
+  service_->Stop();
+  EXPECT_EQ(throwing.Count(), 1);
+  EXPECT_THAT(pending.Wait(), ElementsAre(0xF9000A));
+
+  EXPECT_EQ(service_->StartTimeout({}, 0, late), nullptr);
+  EXPECT_THAT(late.Wait(), ElementsAre(0xF9000A));
+}
+
+TEST_F(TimeoutServiceTest, ActionOrTimeoutDecidesWhicheverEndsFirst) {
+  ManualAction quick, slow;
+  Handler in_time, too_late;
+  service_->PerformWithTimeout({}, quick, kNever, MakeError(kOtherFailure), in_time);
+  quick.Complete(MakeError(kFailure));
+  EXPECT_THAT(in_time.Wait(), ElementsAre(kFailure));
+
+  service_->PerformWithTimeout({}, slow, 1, MakeError(kOtherFailure), too_late);
+  EXPECT_THAT(too_late.Wait(), ElementsAre(kOtherFailure));
+  EXPECT_EQ(slow.cancels, 1);
+}
+
+TEST_F(TimeoutServiceTest, CompletesEachOnceWhenStartFiringCancelAndStopRace) {
+  for (int round = 0; round < kRounds; ++round) {
+    std::array<Handler, 3> handlers;
+    const auto job = service_->StartTimeout({}, round % 2, handlers[0]);
+    Race({[&] { job->Cancel(); }, [&] { service_->StartTimeout({}, 0, handlers[1]); },
+          [&] {
+            if (const auto late = service_->StartTimeout({}, 0, handlers[2])) late->Cancel();
+          },
+          [&] {
+            if (round % 3 == 0) handlers[1].Wait();
+            service_->Stop();
+          }});
+    for (const Handler& handler : handlers) ASSERT_EQ(handler.Count(), 1);
+    service_ = CreateTimeoutService(accessor_);
+  }
+}
+
+}  // namespace
+}  // namespace Async
