@@ -83,6 +83,7 @@ void Logging_LogWithTag(Logging::Channel*, std::uint32_t level, const char* form
                         va_list* arguments, Logging::LineTag tag) {
   Log(level, [&] {
     std::array<char, 1024> text{};
+    // NOLINTNEXTLINE(clang-analyzer-valist.Uninitialized): the caller has started the list.
     std::vsnprintf(text.data(), text.size(), format, *arguments);
     return std::string(text.data()) + " (" + tag.file + ':' + std::to_string(tag.line) + ')';
   });

@@ -54,11 +54,11 @@ struct ThreadPoolThread {
 ThreadPoolThread* ThreadPoolCreateThread(ThreadPoolRoutine routine, void* argument,
                                          std::uint32_t priority) try {
   auto handle = std::make_unique<ThreadPoolThread>();
-  std::promise<std::uint32_t> result;
-  handle->result = result.get_future();
+  const auto result = std::make_shared<std::promise<std::uint32_t>>();
   handle->priority = priority;
-  handle->thread = std::thread(
-      [=, result = std::move(result)]() mutable { result.set_value(routine(argument)); });
+  handle->thread = std::thread([=] { result->set_value(routine(argument)); });
+  // Only now: an unkept promise that has a future allocates in its destructor.
+  handle->result = result->get_future();
   handle->id = handle->thread.native_handle();
   return handle.release();
 } catch (const std::exception&) {

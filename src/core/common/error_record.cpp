@@ -1,5 +1,8 @@
 #include "core/common/error_record.h"
 
+#include <algorithm>
+#include <bit>
+#include <bitset>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -21,29 +24,46 @@ const std::byte* BytesOf(const ErrorRecord* record) {
   return reinterpret_cast<const std::byte*>(record);
 }
 
+// Which words of a record are texts that it keeps by address.
+using WordSet = std::bitset<64>;
+
+WordSet FindCatalogueTexts(std::initializer_list<Detail::RecordWord> words) {
+  WordSet found;
+  for (std::size_t index = 0; index < std::min(words.size(), found.size()); ++index) {
+    const auto* const text = std::get_if<const char16_t*>(words.begin() + index);
+    found[index] = text && IsCatalogueText(*text);
+  }
+  return found;
+}
+
 // Places the words of a record and the texts that they own. Without a block it only measures.
 class RecordLayout {
  public:
-  RecordLayout(std::byte* block, std::size_t word_count, bool message_by_address)
-      : block_(block), size_(WordOffset(word_count)), message_by_address_(message_by_address) {}
+  RecordLayout(std::byte* block, std::size_t word_count, WordSet by_address)
+      : block_(block), size_(WordOffset(word_count)), by_address_(by_address) {}
 
   std::size_t Size() const { return size_; }
 
-  void operator()(std::uint64_t number) { Write(WordOffset(index_++), &number, kWordSize); }
+  void Add(const Detail::RecordWord& word) {
+    if (const auto* number = std::get_if<std::uint64_t>(&word)) AddNumber(*number);
+    if (const auto* narrow = std::get_if<const char*>(&word)) AddText(*narrow);
+    if (const auto* wide = std::get_if<const char16_t*>(&word)) AddText(*wide);
+    by_address_ >>= 1;
+  }
+
+ private:
+  void AddNumber(std::uint64_t number) { Write(WordOffset(index_++), &number, kWordSize); }
 
   template <class Char>
-  void operator()(const Char* text) {
-    if (!text || (index_ == 0 && message_by_address_)) {
-      return (*this)(reinterpret_cast<std::uintptr_t>(text));
-    }
+  void AddText(const Char* text) {
+    if (!text || by_address_[0]) return AddNumber(reinterpret_cast<std::uintptr_t>(text));
     const std::size_t offset = size_ + size_ % sizeof(Char);
     const std::size_t bytes = (std::char_traits<Char>::length(text) + 1) * sizeof(Char);
     Write(offset, text, bytes);
     size_ = offset + bytes;
-    (*this)(offset);
+    AddNumber(offset);
   }
 
- private:
   void Write(std::size_t offset, const void* data, std::size_t size) {
     if (block_) std::memcpy(block_ + offset, data, size);
   }
@@ -51,13 +71,8 @@ class RecordLayout {
   std::byte* const block_;
   std::size_t size_;
   std::size_t index_ = 0;
-  const bool message_by_address_;
+  WordSet by_address_;  // From the next word on.
 };
-
-bool HasCatalogueMessage(std::initializer_list<Detail::RecordWord> words) {
-  const auto* message = std::empty(words) ? nullptr : std::get_if<const char16_t*>(words.begin());
-  return message && IsCatalogueText(*message);
-}
 
 constinit ErrorRecord fallback_record{
     .References = 1,
@@ -114,10 +129,10 @@ ErrorRecord* NewErrorRecord(const ErrorRecordOps& ops, ErrorCode code, const Lin
   if (code == 0) return nullptr;
 
   // Asked once: the language may change between measuring and filling.
-  const bool message_by_address = HasCatalogueMessage(words);
+  const WordSet by_address = FindCatalogueTexts(words);
   const auto lay_out = [&](void* block) {
-    RecordLayout layout(static_cast<std::byte*>(block), words.size(), message_by_address);
-    for (const RecordWord& word : words) std::visit(layout, word);
+    RecordLayout layout(static_cast<std::byte*>(block), words.size(), by_address);
+    for (const RecordWord& word : words) layout.Add(word);
     return layout.Size();
   };
 
@@ -147,7 +162,7 @@ std::uint64_t ReadNumberWord(const ErrorRecord* record, std::size_t index) noexc
 const void* ReadTextWord(const ErrorRecord* record, std::size_t index) noexcept {
   const std::uint64_t word = ReadNumberWord(record, index);
   const bool is_offset = word != 0 && word < record->Size;
-  return is_offset ? BytesOf(record) + word : reinterpret_cast<const void*>(word);
+  return is_offset ? BytesOf(record) + word : std::bit_cast<const void*>(word);
 }
 
 }  // namespace Detail

@@ -22,6 +22,7 @@ struct GuidTemplate {
   std::uint16_t Data3 = 0;
   std::array<std::uint8_t, 8> Data4{};
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the compiler compares each ordering with 0.
   friend constexpr auto operator<=>(const GuidTemplate&, const GuidTemplate&) = default;
 };
 

@@ -44,6 +44,8 @@ void JoinUnlessCurrent(ThreadAccessor& thread) noexcept {
     if (thread.GetId() != pthread_self()) thread.Wait();
   } catch (const Error& error) {
     TraceError(TraceLevel::HandledFailure, error);
+  } catch (const std::bad_alloc&) {
+    // The pool failed, and there is no memory to read why.
   }
 }
 
@@ -156,7 +158,8 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl>, NonCopyabl
   void Close() {
     Cancel();
     std::unique_lock lock(mutex_);
-    if (callback_thread_) return;
+    // A callback on the monitor's thread keeps the monitor, or whoever ends that would wait for it.
+    if (callback_thread_ && !thread_) return;
     const auto monitor = std::move(monitor_);
     const auto thread = std::move(thread_);
     lock.unlock();
@@ -164,8 +167,7 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl>, NonCopyabl
   }
 
  private:
-  // When there is no thread to be had, the monitor's has to do: late for others is better than
-  // lost.
+  // Without a thread the callback runs on the monitor's: late for others is better than lost.
   bool StartCallbackThread() {
     try {
       thread_ = StartThread([self = shared_from_this()] { self->Fire(/*on_own_thread=*/true); });

@@ -15,10 +15,11 @@ class TimeoutImpl;
 // it, or with `own_thread` on a pool thread of its own, so that it cannot delay the others.
 //
 // Any thread may cancel or destroy a timeout, the callback's included. From another thread both
-// wait for a callback that is running, so they must not hold a lock that it needs.
+// wait for a callback that is running, so they must not hold a lock that it needs. Nobody waits for
+// the thread of a callback that destroys its own timeout, so that must not precede an unload.
 class Timeout : NonCopyable {
  public:
-  using Callback = std::uint32_t (*)(void* context);
+  using Callback = std::uint32_t (*)(void* context);  // Must not throw.
 
   // Starts at once: the callback may run before the constructor returns. Throws
   // Errors::ThreadCreation when the monitor cannot be started.

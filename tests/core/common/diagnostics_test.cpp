@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 
+#include "core/common/random.h"
 #include "core/common/safe_assert.h"
 #include "core/common/safe_close.h"
 #include "core/common/trace.h"
@@ -98,6 +101,20 @@ TEST_F(SettingsDeathTest, TheLogFileHasTheTextBeforeTheAbort) {
   EXPECT_EQ(Testing::ReadFile(path), "Assertion failed: x > 0, file a.cpp, line 7\n");
   close(descriptor);
   std::fclose(file);
+}
+
+[[noreturn]] void ReadRandomBytesWithoutDescriptors() {
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_NOFILE, &none);
+  std::uint64_t bytes = 0;
+  const bool blocking = ReadRandomBytes(&bytes, sizeof bytes, /*blocking=*/true);
+  const bool ordinary = ReadRandomBytes(&bytes, sizeof bytes, /*blocking=*/false);
+  std::_Exit(!blocking && ordinary && bytes != 0 ? 3 : 4);
+}
+
+TEST_F(SettingsDeathTest, WithoutARandomDeviceOnlyTheOrdinaryModeFallsBack) {
+  setenv(kActions, "log", 1);
+  EXPECT_EXIT(ReadRandomBytesWithoutDescriptors(), ExitedWithCode(3), "Can't open random device");
 }
 
 [[noreturn]] void CloseTwice() {

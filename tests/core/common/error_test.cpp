@@ -47,6 +47,11 @@ TEST(Error, KeepsCatalogueTextsByAddressAndCopiesOthers) {
             reinterpret_cast<std::uintptr_t>(GetMessageText(Messages::DiskFull)));
   EXPECT_EQ(catalogued.Message(), u"The disk is full.");
 
+  const char16_t* const in_catalogue = GetMessageText(Messages::Canceled);
+  const Error fields = MixedError::Make(1, u"abc", kLocation, nullptr, in_catalogue, 0);
+  EXPECT_EQ(fields.Head()->Size, 112U);
+  EXPECT_EQ(fields.Head()->GetWideField("name"), in_catalogue);
+
   const Error copied(1, String(u"abc"), kLocation);
   EXPECT_EQ(copied.Head()->Size, 88U);
   EXPECT_EQ(WordAt(copied, 72), 80U);

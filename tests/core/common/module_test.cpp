@@ -82,6 +82,9 @@ TEST(NormalizePath, ResolvesComponentsByTheirText) {
       {"/opt/a", "/usr/lib/../lib64/x.so", "/usr/lib64/x.so"},
       {"/opt", "..", "/"},
       {"/", "../../x/./y/", "/x/y"},
+      {".", "x", "./x"},
+      {"", "a/b", "a/b"},
+      {"/opt/", "x", "/opt/x"},
   };
   for (auto [base, path, expected] : cases) {
     NormalizePath(base, path);

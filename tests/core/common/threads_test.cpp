@@ -5,21 +5,41 @@
 #include <chrono>
 #include <csignal>
 #include <future>
+#include <latch>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/common/event.h"
+#include "core/common/guid.h"
+#include "core/common/messages.h"
 #include "core/common/mutex.h"
 #include "core/common/pool_thread.h"
 #include "core/common/recursive_semaphore_lock.h"
+#include "core/common/scope_exit.h"
 #include "core/common/thread.h"
 #include "core/common/timeout.h"
 #include "core/common/tls.h"
+#include "core/common/trace.h"
+#include "host/libraries/controls.h"
 #include "support/allocations.h"
 #include "support/errors.h"
 #include "support/trace_recorder.h"
+
+namespace {
+thread_local int spurious_wakes = 0;
+}  // namespace
+
+// The program is linked with --wrap, since nothing makes the system wake a waiter without cause.
+extern "C" int __real_pthread_cond_timedwait(pthread_cond_t*, pthread_mutex_t*, const timespec*);
+extern "C" int __wrap_pthread_cond_timedwait(pthread_cond_t* condition, pthread_mutex_t* mutex,
+                                             const timespec* deadline) {
+  if (spurious_wakes == 0) return __real_pthread_cond_timedwait(condition, mutex, deadline);
+  --spurious_wakes;
+  return 0;
+}
 
 namespace Common {
 namespace {
@@ -57,6 +77,27 @@ int CountUnderContention() {
 TEST(Locks, ExcludeOtherThreadsUntilTheOutermostUnlock) {
   EXPECT_EQ(CountUnderContention<Mutex>(), 20000);
   EXPECT_EQ(CountUnderContention<RecursiveSemaphoreLock>(), 20000);
+}
+
+// It is the thread sanitizer that judges this one.
+TEST(ProcessState, MayChangeWhileOtherThreadsUseIt) {
+  const Testing::TraceRecorder traces(/*unfiltered=*/false);
+  std::latch start(4);
+  std::vector<std::jthread> threads(4);
+  for (auto& thread : threads) {
+    thread = std::jthread([&] {
+      start.arrive_and_wait();
+      for (int i = 0; i < 50; ++i) {
+        Guid guid;
+        EXPECT_TRUE(GenerateGuid(guid));
+        const Error error(1, Messages::DiskFull, {});
+        TraceError(TraceLevel::Diagnostic, error);
+        SetTraceLevel(TraceLevel::Information);
+        Host::SetLanguage("en");
+        EXPECT_EQ(error.Message(), u"The disk is full.");
+      }
+    });
+  }
 }
 
 TEST(Event, StaysSetOnlyWhenItIsResetManually) {
@@ -122,6 +163,36 @@ TEST(Thread, RunsWithSignalsBlockedAndReportsItsEnd) {
   EXPECT_EQ(thread.GetExitCode(), 42U);
   EXPECT_EQ(thread.GetId(), 0U);
   EXPECT_TRUE(sigismember(&mask, SIGTERM));
+}
+
+TEST(Thread, ATimedWaitIsNotEndedByASpuriousWake) {
+  Event proceed(Event::kManualReset);
+  auto body = [&] { proceed.Wait(10'000); };
+  Thread thread(RoutineOf(body), &body);
+  spurious_wakes = 1;
+  EXPECT_FALSE(thread.Wait(20));
+  EXPECT_EQ(std::exchange(spurious_wakes, 0), 0);
+  proceed.Set();
+  thread.Wait();
+}
+
+TEST(Thread, HasFourPrioritiesUnderARealTimePolicy) {
+  Event proceed(Event::kManualReset);
+  auto body = [&] { proceed.Wait(); };
+  Thread thread(RoutineOf(body), &body);
+  const ScopeExit finish([&] {
+    proceed.Set();
+    thread.Wait();
+  });
+  const sched_param lowest{1};
+  if (pthread_setschedparam(thread.GetId(), SCHED_RR, &lowest) != 0) {
+    GTEST_SKIP() << "this process may not use a real-time policy";
+  }
+  using enum ThreadPriority;
+  for (const ThreadPriority priority : {Highest, BelowNormal, Normal, Lowest}) {
+    thread.SetPriority(priority);
+    EXPECT_EQ(thread.GetPriority(), priority);
+  }
 }
 
 TEST(Thread, CanBeTerminatedByAnotherThreadOrItself) {
@@ -233,6 +304,23 @@ TEST(Timeout, NoCallbackRunsOnceItIsCancelledOrDestroyed) {
   }
 }
 
+TEST(Timeout, CancellingAndDestroyingWaitForARunningCallback) {
+  for (const bool destroy : {false, true}) {
+    Event entered(Event::kManualReset);
+    Event returned(Event::kManualReset);
+    bool returned_early = true;
+    auto linger = [&] {
+      entered.Set();
+      returned_early = returned.Wait(20);
+    };
+    std::optional<Timeout> timeout(std::in_place, RoutineOf(linger), &linger, 0, true);
+    entered.Wait();
+    destroy ? timeout.reset() : timeout->Cancel();
+    returned.Set();
+    EXPECT_FALSE(returned_early);
+  }
+}
+
 TEST(Timeout, MayBeCancelledAndDestroyedByItsOwnCallback) {
   // Keeps the monitor, so that this thread is the one that waits for it in the end.
   const Timeout keeper([](void*) { return 0U; }, nullptr, kInfinite, false);
@@ -250,6 +338,34 @@ TEST(Timeout, MayBeCancelledAndDestroyedByItsOwnCallback) {
     stored.Set();
     done.Wait();
   }
+}
+
+TEST(Timeout, TheMonitorEndsAlsoWhenTheLastTimeoutIsDestroyedByItsCallback) {
+  std::atomic<bool> ended = false;
+  const Tls::Key key =
+      Tls::Alloc([](void* flag) { *static_cast<std::atomic<bool>*>(flag) = true; });
+  Event marked(Event::kManualReset);
+  Event alone(Event::kManualReset);
+  Event done(Event::kManualReset);
+  std::optional<Timeout> last;
+  auto mark_monitor = [&] {
+    Tls::SetValue(key, &ended);
+    marked.Set();
+  };
+  auto destroy = [&] {
+    alone.Wait();
+    last.reset();
+    EXPECT_TRUE(ended);
+    done.Set();
+  };
+  {
+    const Timeout first(RoutineOf(mark_monitor), &mark_monitor, 0, false);
+    last.emplace(RoutineOf(destroy), &destroy, 0, true);
+    marked.Wait();
+  }
+  alone.Set();
+  done.Wait();
+  Tls::Free(key);
 }
 
 TEST(Timeout, TheMonitorEndsWithTheLastTimeoutAndComesBackForTheNext) {

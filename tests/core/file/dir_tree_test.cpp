@@ -55,6 +55,17 @@ TEST_F(DirTree, RemovesEveryEntryAndFollowsNoLink) {
   }
 }
 
+TEST_F(DirTree, StaysInsideARootWhosePathIsOneLetter) {
+  WriteFile(Path("a/f"), "");
+  WriteFile(Path("af"), "");
+  const fs::path previous = fs::current_path();
+  fs::current_path(temp_.Path());
+  posix_dir root("a");
+  EXPECT_EQ(CodesOf(RemoveDirectoryTree(root, false)), Codes{});
+  fs::current_path(previous);
+  EXPECT_TRUE(fs::exists(Path("af")));
+}
+
 TEST_F(DirTree, ReportsAMissingRootAndARootThatIsALink) {
   posix_dir missing(Path("missing"));
   const Common::Error error = RemoveDirectoryTree(missing, false);
@@ -74,8 +85,9 @@ TEST_F(DirTree, GoesOnAfterAFailureAndReturnsTheFirst) {
       name == Common::StringView(u"stuck") ? SetError(MakeError(0x1234)) : posix_dir::Remove(name);
     }
   } root(Path("root"));
-  for (const char* name : {"root/a", "root/stuck", "root/z", "root/sub/f"})
+  for (const char* name : {"root/a", "root/stuck", "root/z", "root/sub/f"}) {
     WriteFile(Path(name), "");
+  }
 
   EXPECT_EQ(CodesOf(RemoveDirectoryTree(root, false)), Codes{0x1234});
   EXPECT_TRUE(fs::remove(Path("root/stuck")));

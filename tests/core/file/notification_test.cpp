@@ -10,6 +10,7 @@
 
 #include "core/common/event.h"
 #include "dir_fixture.h"
+#include "support/allocations.h"
 
 namespace Testing {
 namespace {
@@ -119,6 +120,16 @@ TEST_F(Notification, SurvivesTheDirectoryBeingDestroyedWhileItsCallbackRearms) {
   gone.Set();
   EXPECT_TRUE(callback.destroyed.Wait(kPatience));
   AwaitRound();
+}
+
+TEST_F(Notification, RecordsALackOfMemoryAndKeepsNoReference) {
+  Callback callback;
+  {
+    const AllocationWatch no_memory(0, 1);
+    dir_.EnableNotification(&callback);
+  }
+  EXPECT_EQ(TakeCodes(dir_), Codes{0x40006});
+  EXPECT_TRUE(callback.Finish());
 }
 
 TEST(NotificationDeathTest, AssertsWhenADirectoryIsStillArmedAtTheEnd) {

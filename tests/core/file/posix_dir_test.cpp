@@ -216,10 +216,17 @@ TEST_F(PosixDir, RecordsALackOfMemoryAndLeaksNoDescriptor) {
     return std::distance(fs::directory_iterator("/proc/self/fd"), {});
   };
   const auto before = open_descriptors();
+  GetSystemPathRequest device;
+  GetFileSystemTypeRequest type;
+  const auto served = [&](IoctlRequest& request) {
+    dir_.IOCTL(request);
+    return !dir_.HasError();
+  };
   for (std::size_t successes = 0;; ++successes) {
     const AllocationWatch watch(successes, 1);
     const bool done = Own(dir_.Create(u"a file with a long name", kLockWholeFile, nullptr)) &&
-                      Own(dir_.GetIterator()) && Own(dir_.GetSelfIterator()) && Own(dir_.Clone());
+                      Own(dir_.GetIterator()) && Own(dir_.GetSelfIterator()) && Own(dir_.Clone()) &&
+                      served(device) && served(type);
     if (watch.Count() <= successes) {
       EXPECT_TRUE(done);
       break;

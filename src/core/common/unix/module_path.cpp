@@ -40,7 +40,7 @@ void NormalizePath(std::string& base, std::string_view path) {
       const bool has_parent = slash != std::string::npos && slash != 0;
       base.resize(has_parent ? slash : std::min<std::size_t>(base.size(), 1));
     } else if (!component.empty() && component != ".") {
-      if (base.size() > 1) base += '/';
+      if (!base.empty() && base.back() != '/') base += '/';
       base += component;
     }
   }

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <utility>
 
+#include "core/common/module_lifetime.h"
 #include "core/common/mutex.h"
 
 namespace FileNameCodec {
@@ -48,25 +50,27 @@ void ToUnicodeEscape(const void*, UConverterToUnicodeArgs* arguments, const char
 }
 
 // A converter keeps state, so every use holds the mutex. It is opened on first use.
-constinit Common::Mutex converter_mutex;
+COMMON_MODULE_LIFETIME Common::Mutex converter_mutex;
 
 UConverter* Open() {
   UErrorCode status = U_ZERO_ERROR;
   UConverter* const converter = ucnv_open(nullptr, &status);
   ucnv_setFromUCallBack(converter, FromUnicodeEscape, nullptr, nullptr, nullptr, &status);
   ucnv_setToUCallBack(converter, ToUnicodeEscape, nullptr, nullptr, nullptr, &status);
+  if (status == U_MEMORY_ALLOCATION_ERROR) throw std::bad_alloc();
   if (U_FAILURE(status)) std::abort();
   return converter;
 }
 
 // Closes the converter at unload, which would otherwise leak one with every load.
-constinit struct SharedConverter {
+struct SharedConverter {
   ~SharedConverter() { ucnv_close(std::exchange(converter, nullptr)); }
 
   UConverter* Get() { return converter ? converter : converter = Open(); }
 
   UConverter* converter = nullptr;
-} shared;
+};
+COMMON_MODULE_LIFETIME SharedConverter shared;
 
 bool ConvertRun(Common::StringView units, std::string& out) {
   if (units.empty()) return true;

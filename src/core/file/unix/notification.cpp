@@ -212,11 +212,12 @@ void StopNotificationThread() { poller.Stop(); }
 
 void posix_dir::EnableNotification(NotificationCallback* callback) {
   ClearError();
-  if (!callback) {
-    poller.Disable(*this);
-  } else if (!poller.Enable(*this, *callback)) {
-    SetError(MakeFileError(FileErrors::Open, kSource.At("EnableNotification", __LINE__)));
-  }
+  if (!callback) return poller.Disable(*this);
+
+  const Common::LineTag location = kSource.At("EnableNotification", __LINE__);
+  CatchNoMemory(*this, location, [&] {
+    if (!poller.Enable(*this, *callback)) SetError(MakeFileError(FileErrors::Open, location));
+  });
 }
 
 void posix_dir::RearmNotification() { poller.Rearm(*this); }

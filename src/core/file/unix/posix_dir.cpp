@@ -106,8 +106,9 @@ std::string posix_dir::GetPath(const file_identifier* entry) {
 bool posix_dir::RequirePath(const std::string& path, Common::ErrorCode code,
                             Common::LineTag location) {
   if (!path.empty()) return true;
-  if (!HasError() || LastError().Code() == FileErrors::Open)
+  if (!HasError() || LastError().Code() == FileErrors::Open) {
     SetError(MakeFileError(code, location));
+  }
   return false;
 }
 

@@ -40,20 +40,22 @@ char16_t ToAsciiUpper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
 }  // namespace
 
 void posix_dir::IOCTL(IoctlRequest& request) {
-  switch (request.code) {
-    case SetEntryTimesRequest::kCode:
-      return Serve(static_cast<SetEntryTimesRequest&>(request));
-    case BackupEntryRequest::kCode:
-      return Serve(static_cast<BackupEntryRequest&>(request));
-    case RestoreEntryRequest::kCode:
-      return Serve(static_cast<RestoreEntryRequest&>(request));
-    case GetSystemPathRequest::kCode:
-      return Serve(static_cast<GetSystemPathRequest&>(request));
-    case GetFileSystemTypeRequest::kCode:
-      return Serve(static_cast<GetFileSystemTypeRequest&>(request));
-    default:
-      return rio_dir::IOCTL(request);
-  }
+  CatchNoMemory(*this, kSource.At("IOCTL", __LINE__), [&] {
+    switch (request.code) {
+      case SetEntryTimesRequest::kCode:
+        return Serve(static_cast<SetEntryTimesRequest&>(request));
+      case BackupEntryRequest::kCode:
+        return Serve(static_cast<BackupEntryRequest&>(request));
+      case RestoreEntryRequest::kCode:
+        return Serve(static_cast<RestoreEntryRequest&>(request));
+      case GetSystemPathRequest::kCode:
+        return Serve(static_cast<GetSystemPathRequest&>(request));
+      case GetFileSystemTypeRequest::kCode:
+        return Serve(static_cast<GetFileSystemTypeRequest&>(request));
+      default:
+        return rio_dir::IOCTL(request);
+    }
+  });
 }
 
 void posix_dir::Serve(SetEntryTimesRequest& request) {
@@ -66,14 +68,11 @@ void posix_dir::Serve(SetEntryTimesRequest& request) {
 }
 
 void posix_dir::Serve(BackupEntryRequest& request) {
-  CatchNoMemory(*this, kSource.At("IOCTL", __LINE__),
-                [&] { SetError(PosixBackupFile(*this, request.entry, request.backup)); });
+  SetError(PosixBackupFile(*this, request.entry, request.backup));
 }
 
 void posix_dir::Serve(RestoreEntryRequest& request) {
-  CatchNoMemory(*this, kSource.At("IOCTL", __LINE__), [&] {
-    SetError(PosixRestoreFile(*this, GetDirectoryPath(), request.name, request.backup));
-  });
+  SetError(PosixRestoreFile(*this, GetDirectoryPath(), request.name, request.backup));
 }
 
 void posix_dir::Serve(GetSystemPathRequest& request) {

@@ -121,8 +121,8 @@ posix_file::~posix_file() { LinuxExClose(descriptor_); }
 
 void posix_file::Read(void* buffer, std::uint64_t size, std::uint64_t& count) {
   count = 0;
-  if (HasError() || Transfer(read, descriptor_, static_cast<std::byte*>(buffer), size, count))
-    return;
+  if (HasError()) return;
+  if (Transfer(read, descriptor_, static_cast<std::byte*>(buffer), size, count)) return;
   SetError(MapErrnoToFileError(FileErrors::Read, kSource.At("Read", __LINE__)));
 }
 

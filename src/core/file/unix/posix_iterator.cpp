@@ -107,8 +107,8 @@ std::uint32_t posix_dir::stat_iterator::GetDeviceMinor() {
 std::uint64_t posix_dir::stat_iterator::GetInode() { return Stat() ? entry_.status->st_ino : 0; }
 
 void posix_dir::stat_iterator::AcquireAllocatedSize() {
-  if (!entry_.allocated_size && Stat())
-    entry_.allocated_size = entry_.status->st_blocks * S_BLKSIZE;
+  if (entry_.allocated_size || !Stat()) return;
+  entry_.allocated_size = entry_.status->st_blocks * S_BLKSIZE;
 }
 
 std::uint64_t posix_dir::stat_iterator::GetAllocatedSize() {
