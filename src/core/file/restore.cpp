@@ -45,6 +45,7 @@ std::optional<Common::String> DecodeLinkTarget(std::string_view details) {
 Error CommonRestoreChunkProcessor::DoRestore(const BackupRequest& request) {
   if (!request.stream) {
     target_.Record(MakeFileError(FileErrors::Read, kSource.At("DoRestore", __LINE__)));
+    return target_.Failure();
   }
   while (!target_.Failure() && ProcessNextChunk(request)) {
   }
@@ -173,7 +174,7 @@ void CommonRestoreChunkProcessor::CreateFromTypeRecord(std::string_view details)
 }
 
 void CommonRestoreChunkProcessor::Finish(const BackupRequest& request) {
-  if (!target_.IsCreated() && !target_.MayCreateFile()) return;
+  if (!(target_.IsCreated() ? target_.CheckStillInPlace() : target_.MayCreateFile())) return;
   if (attributes_ != kUnknown) target_.SetDOSAttributes(attributes_);
   if (times_.modification != 0 || times_.creation != 0) {
     target_.SetTimes(times_.modification, times_.creation, 0);
@@ -193,6 +194,7 @@ bool CommonRestoreChunkProcessor::RestoreSecurity(const BackupRequest& request) 
     Common::SafeAssert("false", kSource, __LINE__);
   } else if (decision == BackupCallback::Decision::Ignore) {
     target_.DropFailure();
+    if (!target_.CheckStillInPlace()) return false;
     // The entry stays, and must not be more open than it was.
     RestorePermissions(owner_restored);
     target_.DropFailure();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <utility>
 
 #include "core/common/safe_assert.h"
@@ -50,7 +51,13 @@ RestoreTarget::RestoreTarget(o_dir& directory, const char16_t* name)
 RestoreTarget::~RestoreTarget() {
   file_target_.reset();
   const bool failed = error_ || std::uncaught_exceptions() > exceptions_at_start_;
-  if (failed && kind_ && kind_ != EntryKind::Directory) directory_.Remove(name_.c_str());
+  if (!failed || !kind_ || kind_ == EntryKind::Directory) return;
+  try {
+    DropFailure();
+    if (CheckStillInPlace()) directory_.Remove(name_.c_str());
+  } catch (const std::bad_alloc&) {
+    // Leaving the entry is better than removing what may be another.
+  }
 }
 
 bool RestoreTarget::Record(Error outcome) {
@@ -71,7 +78,7 @@ std::unique_ptr<i_dir::iterator> RestoreTarget::FindExisting(const String& name)
   return existing;
 }
 
-// Whether an entry of `kind` can be created without touching anything outside the directory.
+// Whether the name can hold an entry of `kind` without leading outside the directory.
 bool RestoreTarget::CheckPlace(EntryKind kind) {
   // A link in place of a directory that is still missing would lead every later restore astray.
   if (name_ == kSelf && kind != EntryKind::Directory) {
@@ -86,12 +93,22 @@ bool RestoreTarget::CheckPlace(EntryKind kind) {
   return !error_;
 }
 
+bool RestoreTarget::CheckStillInPlace() {
+  if (error_ || !kind_ || !CheckPlace(*kind_) || !inode_) return !error_;
+  const auto entry = FindExisting(name_);
+  if (entry && entry->GetInode() == inode_) return true;
+  return Record(MakeFileError(FileErrors::Open, kSource.At("CheckStillInPlace", __LINE__)));
+}
+
 template <class Create>
 bool RestoreTarget::MayCreate(EntryKind kind, Create create) {
   if (kind_ && kind_ != kind) {
     return Record(MakeFileError(FileErrors::Corrupted, kSource.At("MayCreate", __LINE__)));
   }
-  if (!error_ && !kind_ && CheckPlace(kind) && create()) kind_ = kind;
+  if (!error_ && !kind_ && CheckPlace(kind) && create()) {
+    kind_ = kind;
+    if (const auto entry = FindExisting(name_)) inode_ = entry->GetInode();
+  }
   return !error_;
 }
 
@@ -117,7 +134,8 @@ bool RestoreTarget::CreateFile() {
   if (existing && existing->GetType() != EntryKind::Regular) {
     return Record(MakeFileError(FileErrors::AlreadyExists, kSource.At("MayCreate", __LINE__)));
   }
-  if (existing && existing->GetLinkCount() > 1) directory_.Remove(name_.c_str());
+  const bool overwrite = existing && existing->GetLinkCount() <= 1;
+  if (existing && !overwrite) directory_.Remove(name_.c_str());
   if (!TakeDirectoryError()) return false;
 
   file_target_ = Own(directory_.Create(name_.c_str(), kLockWholeFile, nullptr));
@@ -126,7 +144,7 @@ bool RestoreTarget::CreateFile() {
     Common::SafeAssert("(FileTarget != 0) == result", kSource, __LINE__);
   }
   // Create can fail with the new file already there, such as when it cannot lock it.
-  if (!created && readable_directory_ && !existing) directory_.Remove(name_.c_str());
+  if (!created && readable_directory_ && !overwrite) directory_.Remove(name_.c_str());
   return created;
 }
 

@@ -20,8 +20,8 @@
 // except a directory, which may hold restored children.
 //
 // The entry stays inside the directory: its name may neither climb out nor lead through a link,
-// such as one that an earlier restore made. The links are looked for just before the entry is
-// created, which does not stop another process from putting one there in between.
+// such as one that an earlier restore made. The directory works by path, so another process that
+// can write to it can still slip a link in between a check and the call that follows it.
 class RestoreTarget : Common::NonCopyable {
  public:
   // `directory` must outlive the target. A name that leaves it is the first failure.
@@ -47,6 +47,10 @@ class RestoreTarget : Common::NonCopyable {
   bool MayCreateNode(EntryKind kind, std::uint32_t mode, DeviceNumbers device);
   bool MayCreateLink(const char16_t* link_target);
 
+  // Fails when the name no longer leads to the entry that was created. The operations below go by
+  // name, so this comes before them after anything that may have taken long.
+  bool CheckStillInPlace();
+
   // What the directory does not support is no failure.
   void SetDOSAttributes(std::uint32_t attributes);
   bool SetUnixOwner(std::uint32_t owner, std::uint32_t group);  // Whether the entry now has them.
@@ -70,6 +74,7 @@ class RestoreTarget : Common::NonCopyable {
   i_dir* const readable_directory_;  // The same object, when it has that side.
   Common::String name_;              // Without "." and "..", or "." for the directory itself.
   std::optional<EntryKind> kind_;
+  std::optional<std::uint64_t> inode_;  // Of the created entry, when the directory can tell.
   std::unique_ptr<o_file> file_target_;
   Common::Error error_;
   const int exceptions_at_start_ = std::uncaught_exceptions();

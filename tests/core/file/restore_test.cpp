@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -90,6 +91,12 @@ std::map<fs::path, std::string> Survey(const fs::path& root) {
   }
   return entries;
 }
+
+struct OwnerRefusingDir : posix_dir {
+  using posix_dir::posix_dir;
+  void SetUnixOwner(const char16_t*, std::uint32_t, std::uint32_t) override { SetError(refusal); }
+  Common::Error refusal = MakeError(0x40014);
+};
 
 class Restoring : public BackupFixture {
  protected:
@@ -336,11 +343,7 @@ TEST_F(Restoring, NeedsNoMemoryForTheContents) {
 }
 
 TEST_F(Restoring, KeepsAFileClosedWhenItsOwnerCannotBeSet) {
-  struct RefusingDir : posix_dir {
-    using posix_dir::posix_dir;
-    void SetUnixOwner(const char16_t*, std::uint32_t, std::uint32_t) override { SetError(refusal); }
-    Common::Error refusal = MakeError(0x40014);
-  } dir(inside_);
+  OwnerRefusingDir dir(inside_);
   const auto run = [&](BackupCallback* callback) {
     fs::remove(entry_);
     MemoryChunkStream stream({Type(0, 06700)});
@@ -386,6 +389,10 @@ TEST_F(Restoring, NeverLeavesItsDirectoryOrReplacesAnotherKind) {
   ASSERT_THAT(RestoreFrom({Type(3)}, u"fifo"), IsEmpty());
   ASSERT_THAT(RestoreFrom({kDirectory}, u"sub"), IsEmpty());
   ASSERT_THAT(RestoreFrom({Link("..")}, u"sub/up"), IsEmpty());
+  // The null device, or a socket for those who may not make one.
+  if (!RestoreFrom({Type(1, 0600, U32(1) + U32(3))}, u"node").empty()) {
+    ASSERT_THAT(RestoreFrom({Type(4)}, u"node"), IsEmpty());
+  }
   const auto before = Survey(scratch_.Path());
 
   const struct {
@@ -398,11 +405,15 @@ TEST_F(Restoring, NeverLeavesItsDirectoryOrReplacesAnotherKind) {
       {u"sub/.//../../inside/new", 0x40007},
       {u"to_dir/file", 0x40007},
       {u"sub/up/new", 0x40007},
+      {u"to_file/new", 0x40007},
+      {u"dangling/missing/new", 0x40007},
       {u"to_dir", 0x40013},
+      {u"to_dir/", 0x40013},
       {u"to_dir/.", 0x40013},
       {u"to_file", 0x40013},
       {u"sub/../dangling", 0x40013},
       {u"fifo", 0x40013},
+      {u"node", 0x40013},
   };
   const Chunks streams[] = {{{4, "data"}}, {Type(128, 0777)}, {Link("x")}, {Type(3)}};
   for (const auto& [name, code] : cases) {
@@ -412,6 +423,121 @@ TEST_F(Restoring, NeverLeavesItsDirectoryOrReplacesAnotherKind) {
       ASSERT_EQ(Survey(scratch_.Path()), before);
     }
   }
+}
+
+TEST_F(Restoring, AppliesNothingThroughALinkOfTheSameStream) {
+  WriteFile(scratch_ / "outside/dir/file", "precious");
+  const auto before = Survey(scratch_ / "outside");
+  const Chunks followers[] = {
+      {{4, "data"}, {2, WindowsData("data")}, Attribute("user.a", "x"), {5, U64(1) + U64(1)}},
+      {{6, U32(20) + U32(77) + U32(1234) + U32(1234) + U32(06777)}},
+      {Type(0, 0777), {4, "data"}},
+      {Type(128, 0777)},
+      {kDirectory},
+  };
+  callback_.decision = Decision::Ignore;
+  for (const char* target : {"../outside/dir", "../outside/dir/file", "../outside/new"}) {
+    for (Chunks chunks : followers) {
+      chunks.insert(chunks.begin(), Link(target));
+      RestoreFrom(chunks);
+      ASSERT_EQ(Survey(scratch_ / "outside"), before) << target << testing::PrintToString(chunks);
+      fs::remove(entry_);
+    }
+  }
+}
+
+// Copying and asking take long enough for anyone who may write to the directory to do this.
+TEST_F(Restoring, NoticesAParentThatBecomesALinkMeanwhile) {
+  struct Intruder : BackupCallback {
+    void ReportProgress(std::uint64_t) override {
+      if (while_copying) Intrude();
+    }
+    bool IsCancelled() override { return false; }
+    Decision AskDecision(const Common::Error&, const Common::String&) override {
+      Intrude();
+      return Decision::Ignore;
+    }
+    void Intrude() const {
+      fs::remove_all(parent);
+      fs::create_symlink("../outside", parent);
+    }
+    fs::path parent;
+    bool while_copying = false;
+  } intruder;
+  intruder.parent = inside_ / "sub";
+  posix_dir parent(intruder.parent);
+  OwnerRefusingDir refusing(inside_);
+
+  const struct {
+    posix_dir& dir;
+    const char16_t* name;
+    bool while_copying;
+    Chunk last;
+    Common::ErrorCode code;
+  } cases[] = {
+      {dir_, u"sub/file", true, Type(0, 0777), 0x40007},
+      {dir_, u"sub/file", true, {5, "short"}, 0x40002},
+      {parent, u"file", true, Type(0, 0777), 0x40007},
+      {parent, u"file", true, {5, "short"}, 0x40002},
+      {refusing, u"sub/file", false, Type(0, 0777), 0x40007},
+  };
+  for (const auto& [dir, name, while_copying, last, code] : cases) {
+    WriteFile(scratch_ / "outside/file", "precious");
+    chmod((scratch_ / "outside/file").c_str(), 0600);
+    const auto before = Survey(scratch_ / "outside");
+    fs::create_directory(intruder.parent);
+    intruder.while_copying = while_copying;
+
+    MemoryChunkStream stream({{4, "data"}, last});
+    EXPECT_THAT(CausesOf(Restore(dir, name, {&stream, &intruder})), ElementsAre(code));
+    EXPECT_EQ(Survey(scratch_ / "outside"), before);
+    fs::remove(intruder.parent);
+  }
+}
+
+TEST_F(Restoring, RemovesOnlyItsOwnFileWhenCreatingFails) {
+  struct LocklessDir : posix_dir {
+    using posix_dir::posix_dir;
+    posix_file* Open(const char* path, int flags, bool, mode_t mode) override {
+      delete posix_dir::Open(path, flags & ~O_TRUNC, kShared, mode);
+      SetError(MakeError(0x40014));
+      return nullptr;
+    }
+  } dir(inside_);
+  const auto run = [&] {
+    MemoryChunkStream stream;
+    EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40014));
+  };
+
+  run();
+  EXPECT_TRUE(fs::is_empty(inside_));
+
+  WriteFile(entry_, "old");
+  run();
+  EXPECT_EQ(ReadFile(entry_), "old");
+
+  fs::create_hard_link(entry_, scratch_ / "other");
+  run();
+  EXPECT_TRUE(fs::is_empty(inside_));
+}
+
+TEST_F(Restoring, SkipsAnOptionalAttributeThatIsNotSupported) {
+  // A pipe keeps no attributes.
+  struct BareDir : posix_dir {
+    using posix_dir::posix_dir;
+    posix_file* Open(const char*, int, bool shared, mode_t) override {
+      int ends[2] = {-1, -1};
+      EXPECT_EQ(pipe(ends), 0);
+      close(ends[0]);
+      return new posix_file(ends[1], shared);
+    }
+  } dir(inside_);
+  const auto run = [&](const char* name) {
+    MemoryChunkStream stream({Type(0), Attribute(name, "x"), {5, "short"}});
+    return CausesOf(Restore(dir, u"entry", {&stream}));
+  };
+  if (run("trusted.other") != Codes{0x4000E}) GTEST_SKIP() << "these attributes need root";
+  EXPECT_THAT(run("trusted.pfcache"), ElementsAre(0x40002));  // It got as far as the short chunk.
 }
 
 TEST_F(Restoring, OverwritesAFileButNotThroughItsOtherNames) {
