@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <map>
 #include <new>
 #include <string>
 #include <utility>
@@ -112,6 +113,19 @@ TEST(Getters, CopyTheOptionsOfEachPlugInAndKeepTheFirstOfARepeatedName) {
   EXPECT_EQ(&map.at("sql").Handler(), &handler);
 }
 
+TEST(Getters, KeepThePasswordOfAMalformedOptionsEntryOutOfTheError) {
+  const auto protection = ApplicationProtectionParameters::CreateDefault(Factory());
+  const std::map<std::string, AccessManagement::Logon> entries = {{"sql", {u"admin", u"secret"}}};
+  Put(protection.Branch(), "ApplicationOptions", SerializeToUnit(entries, Factory()));
+  Por::Util::DeleteProperty(At(protection, u"ApplicationOptions.0"), "first");
+
+  const Common::Error error = ErrorOf([&] { protection.GetApplicationOptions(); });
+  ASSERT_THAT(CodesOf(error), ElementsAre(0xFA0001, 0xFA001A));
+  const std::string dump = Common::ToUtf8(error.SubError().Head()->GetWideField("Unit"));
+  EXPECT_THAT(dump, testing::HasSubstr("admin"));
+  EXPECT_THAT(dump, testing::Not(testing::HasSubstr("secret")));
+}
+
 TEST(Getters, ReadAsMuchOfTheExclusionsAsTheyCan) {
   const auto parameters = BackupStageParameters::CreateDefault(Factory());
   Put(parameters.Branch(), "Exclusions",
@@ -214,32 +228,75 @@ TEST(Setters, ReplaceAContainerAndKeepTheTraitsOfItsProperty) {
             "[{first='a' second='2'} {first='x' second='1'}]<IsContainer='map' Kept>");
 }
 
+// Runs `action` with its first allocation failing, then its second and so on, and at last with none
+// failing. After each run, `check` is told whether the action returned.
+void FailEachAllocation(const std::function<void()>& action,
+                        const std::function<void(bool)>& check) {
+  for (std::size_t successes = 0; !testing::Test::HasFailure(); ++successes) {
+    SCOPED_TRACE(successes);
+    bool returned = false;
+    std::size_t count = 0;
+    {
+      const Testing::AllocationWatch watch(successes, 1);
+      try {
+        action();
+        returned = true;
+      } catch (const std::bad_alloc&) {
+      } catch (const Common::Error&) {
+      }
+      count = watch.Count();
+    }
+    check(returned);
+    if (count <= successes) {
+      EXPECT_TRUE(returned);
+      EXPECT_GT(count, 0u);
+      return;
+    }
+  }
+}
+
 // An item scope cannot throw when its item fails to end, which must not pass for success.
-TEST(Setters, StoreAllOrNothingWhenMemoryRunsOut) {
+TEST(WithoutMemory, ASetterStoresAllOrNothing) {
   auto writer = WriterMetadata::CreateDefault(Factory());
   writer.SetWriterID(3);
   const std::vector writers{writer, WriterMetadata()};
 
-  bool failed = true;
-  for (std::size_t successes = 0; failed; ++successes) {
-    auto result = AfterSnapshotStageResult::CreateDefault(Factory());
-    try {
-      const Testing::AllocationWatch watch(successes, 1);
-      result.SetWriterDocuments(writers);
-      failed = false;
-    } catch (const std::bad_alloc&) {
-    } catch (const Common::Error&) {
-    }
+  auto result = AfterSnapshotStageResult::CreateDefault(Factory());
+  const auto check = [&](bool returned) {
     const auto& stored = At(result, u"WriterDocuments");
-    if (failed) {
-      ASSERT_EQ(Por::GetArraySize(stored), 0u) << successes;
-    } else {
+    if (returned) {
       EXPECT_EQ(Describe(stored),
                 "[{Meta=blob0<Nil> WriterID=3}<Is='AppAware::WriterMetadata'> nil<IsEmpty>]"
                 "<IsContainer='vector'>");
-      EXPECT_GT(successes, 10u);
+    } else {
+      EXPECT_EQ(Por::GetArraySize(stored), 0u);
     }
-  }
+    result = AfterSnapshotStageResult::CreateDefault(Factory());
+  };
+  FailEachAllocation([&] { result.SetWriterDocuments(writers); }, check);
+}
+
+TEST(WithoutMemory, ADefaultIsWholeOrNotMade) {
+  const std::string whole = Describe(BackupStageParameters::GetStaticInstance());
+  BackupStageParameters parameters;
+  FailEachAllocation(
+      [&] { parameters = BackupStageParameters::CreateDefault(Factory()); },
+      [&](bool returned) { EXPECT_TRUE(!returned || Describe(parameters.Branch()) == whole); });
+}
+
+// Their reader drops errors, and a backup must not go on with half of its masks.
+TEST(WithoutMemory, TheExclusionsAreReadWholeOrNotAtAll) {
+  const ConfigurationManagement::ExclusionsInfo sent{
+      true, true, {u"/var/cache/*", u"/var/tmp/*"}, {u"/var/lib/*"}};
+  const auto parameters = BackupStageParameters::CreateDefault(Factory());
+  Put(parameters.Branch(), "Exclusions", SerializeToUnit(sent, Factory()));
+
+  ConfigurationManagement::ExclusionsInfo read;
+  const auto check = [&](bool returned) {
+    if (!returned) return;
+    EXPECT_THAT(read, testing::FieldsAre(true, true, sent.ExclusionMasks, sent.InclusionMasks));
+  };
+  FailEachAllocation([&] { read = parameters.GetExclusions(); }, check);
 }
 
 }  // namespace

@@ -154,6 +154,22 @@ TEST(Records, WriteEachMemberUnderItsName) {
             "Root@1( RulesType Rules( item ) NamedRules( item( PropertyName PropertyValue ) ) )");
 }
 
+// A unit sorts its properties, so only another serializer shows the order.
+TEST(Records, WriteTheirMembersInTheOrderOfDeclaration) {
+  const auto outline = [](const auto& record) {
+    Testing::TapeSerializer serializer;
+    WriteRoot(serializer, record);
+    return Outline(serializer.tape);
+  };
+  EXPECT_EQ(outline(Drel::Dto::DiskBackupOptions()),
+            "Root@1( ExcludeYzel ExcludePagefiles CheckFileTimeStamp ChunkBlockSize "
+            "ResetFreeBlocksList CreationTime )");
+  EXPECT_EQ(outline(ConfigurationManagement::ExclusionsInfo()),
+            "Root@59( ExcludeHidden ExcludeSystem ExclusionMasks( vector( ) ) "
+            "InclusionMasks( vector( ) ) )");
+  EXPECT_EQ(outline(AccessManagement::Logon()), "Root@1( UserName Password )");
+}
+
 TEST(MetaInformation, NamesEachKnownTypeOnceAndInOrder) {
   std::vector<std::string> names;
   for (const auto& list : DataContracts::KnownTypes()) {

@@ -1,6 +1,5 @@
 #include "enterprise/common/por/serialize/por_serializer.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,7 +23,7 @@ class PORSerializer final : public PorAwareSerializer {
   using Item = const ItemDescriptor&;
 
   PORSerializer(Construction::UnitFactory& factory, UnitPtr& result)
-      : root_({}, factory), result_(result), factory_(factory) {
+      : root_(Detail::CreateBridgeNode(nullptr, {}, factory)), result_(result), factory_(factory) {
     Register<PorAwareSerializer>(this);
   }
 
@@ -70,21 +69,21 @@ class PORSerializer final : public PorAwareSerializer {
 
   void BeginItem(Item item) override {
     if (const Detail::NodeFactory create = Detail::FindCategoryNode(item.Name)) {
-      PushPending(Detail::kCreateBridgeNode);
-      nodes_.push_back(create(item, factory_));
+      PushPending(Detail::CreateBridgeNode);
+      nodes_.push_back(create(&Top(), item, factory_));
     } else {
-      PushPending(Detail::kCreateCompositeNode);
+      PushPending(Detail::CreateCompositeNode);
       pending_ = item;
     }
   }
 
   void EndItem(Item) override {
-    PushPending(Detail::kCreateCompositeNode);
-    if (const std::size_t depth = nodes_.size(); depth != 0) {
-      nodes_.back()->Finalize(depth == 1 ? root_ : *nodes_[depth - 2]);
+    PushPending(Detail::CreateCompositeNode);
+    if (!nodes_.empty()) {
+      nodes_.back()->Finalize();
       nodes_.pop_back();
     }
-    if (nodes_.empty()) result_ = root_.TakeResult();
+    if (nodes_.empty()) result_ = root_->TakeResult();
   }
 
   void SetVersionContext(std::uint64_t version) override { version_context_ = version; }
@@ -98,7 +97,7 @@ class PORSerializer final : public PorAwareSerializer {
 
   void Deliver(Item item, UnitPtr unit) {
     if (unit) Detail::AddItemTraits(*unit, item, factory_);
-    PushPending(item.Name.empty() ? Detail::kCreateBridgeNode : Detail::kCreateCompositeNode);
+    PushPending(item.Name.empty() ? Detail::CreateBridgeNode : Detail::CreateCompositeNode);
     if (nodes_.empty()) {
       result_ = std::move(unit);
     } else {
@@ -108,12 +107,14 @@ class PORSerializer final : public PorAwareSerializer {
 
   void PushPending(Detail::NodeFactory create) {
     if (!pending_) return;
-    nodes_.push_back(create(*pending_, factory_));
+    nodes_.push_back(create(&Top(), *pending_, factory_));
     pending_.reset();
   }
 
-  std::vector<std::unique_ptr<Detail::ProcessingNode>> nodes_;  // Innermost last.
-  Detail::BridgeNode root_;                                     // The parent of the outermost.
+  Detail::ProcessingNode& Top() { return nodes_.empty() ? *root_ : *nodes_.back(); }
+
+  const Detail::NodePtr root_;          // The parent of the outermost.
+  std::vector<Detail::NodePtr> nodes_;  // Innermost last.
   // A member's item gets its node only when its first content tells which one it needs.
   std::optional<ItemDescriptor> pending_;
   UnitPtr& result_;

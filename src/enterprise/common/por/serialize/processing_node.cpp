@@ -1,6 +1,8 @@
 #include "enterprise/common/por/serialize/processing_node.h"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/common/format_message.h"
@@ -17,14 +19,49 @@ namespace {
 namespace Category = SerializationCategory;
 using Construction::UnitFactory;
 
-struct NamedUnit {
+struct NamedAutoPtrHolder {
   std::string name;
   UnitPtr unit;
 };
 
-class CompositeNode final : public ProcessingNode {
+// What every node has and does, whatever shape it builds.
+class SimpleNode : public ProcessingNode {
  public:
-  using ProcessingNode::ProcessingNode;
+  SimpleNode(ProcessingNode* parent, ItemDescriptor item, UnitFactory& factory)
+      : factory_(factory), parent_(parent), item_(std::move(item)) {}
+
+  const ItemDescriptor& Item() const final { return item_; }
+
+  void Finalize() final {
+    if (!parent_) return;
+    UnitPtr unit = TakeResult();
+    if (!unit) throw MakeNoValueError(item_.Name.c_str());
+    AddItemTraits(*unit, item_, factory_);
+    parent_->Process(item_.Name, std::move(unit));
+  }
+
+ protected:
+  UnitFactory& factory_;
+
+ private:
+  ProcessingNode* const parent_;
+  const ItemDescriptor item_;
+};
+
+class BridgeNode final : public SimpleNode {
+ public:
+  using SimpleNode::SimpleNode;
+
+  void Process(const std::string&, UnitPtr value) override { result_ = std::move(value); }
+  UnitPtr TakeResult() override { return std::move(result_); }
+
+ private:
+  UnitPtr result_;
+};
+
+class CompositeNode final : public SimpleNode {
+ public:
+  using SimpleNode::SimpleNode;
 
   void Process(const std::string& name, UnitPtr value) override {
     if (!value) Common::SafeAssert("value.get()", kSerializerSource, 176);
@@ -43,8 +80,8 @@ class CompositeNode final : public ProcessingNode {
  private:
   UnitPtr TakePolymorphicObject() {
     if (children_.size() != 2) return nullptr;
-    NamedUnit* class_id = &children_[0];
-    NamedUnit* object = &children_[1];
+    NamedAutoPtrHolder* class_id = &children_[0];
+    NamedAutoPtrHolder* object = &children_[1];
     if (class_id->name != Category::kClassId) std::swap(class_id, object);
     if (class_id->name != Category::kClassId || object->name != Category::kObject) return nullptr;
     if (!object->unit || !Util::IsComposite(*object->unit)) return nullptr;
@@ -53,13 +90,13 @@ class CompositeNode final : public ProcessingNode {
     return std::move(object->unit);
   }
 
-  std::vector<NamedUnit> children_;
+  std::vector<NamedAutoPtrHolder> children_;
 };
 
 // A node whose item is named after a category.
-class CategoryNode : public ProcessingNode {
+class CategoryNode : public SimpleNode {
  public:
-  using ProcessingNode::ProcessingNode;
+  using SimpleNode::SimpleNode;
 
  protected:
   // `unit`, or nil in place of none, with the category as the value of `trait`.
@@ -171,28 +208,30 @@ class OptionalTypeNode final : public CategoryNode {
     return wrapper;
   }
 
-  NamedUnit presence_;
+  NamedAutoPtrHolder presence_;
   UnitPtr value_;
 };
 
 template <class Node>
-std::unique_ptr<ProcessingNode> CreateNode(const ItemDescriptor& item, UnitFactory& factory) {
-  return std::make_unique<Node>(item, factory);
+NodePtr CreateNode(ProcessingNode* parent, const ItemDescriptor& item, UnitFactory& factory) {
+  return std::make_unique<Node>(parent, item, factory);
 }
 
-constexpr std::pair<std::string_view, NodeFactory> kCategoryNodes[] = {
-    {Category::kVector, CreateNode<ContainerNode>},
-    {Category::kMap, CreateNode<ContainerNode>},
-    {Category::kMultimap, CreateNode<ContainerNode>},
-    {Category::kSet, CreateNode<ContainerNode>},
-    {Category::kList, CreateNode<ContainerNode>},
-    {Category::kRawPtr, CreateNode<RawPtrNode>},
-    {Category::kSharedPtr, CreateNode<SmartPtrNode>},
-    {Category::kAutoPtr, CreateNode<SmartPtrNode>},
-    {Category::kOptionalType, CreateNode<OptionalTypeNode>},
-    {Category::kOptional, CreateNode<OptionalTypeNode>},
-    {Category::kCheckedType, CreateNode<OptionalTypeNode>},
-};
+constexpr auto BuildNodeFactoryRegistry() {
+  return std::to_array<std::pair<std::string_view, NodeFactory>>({
+      {Category::kVector, CreateNode<ContainerNode>},
+      {Category::kMap, CreateNode<ContainerNode>},
+      {Category::kMultimap, CreateNode<ContainerNode>},
+      {Category::kSet, CreateNode<ContainerNode>},
+      {Category::kList, CreateNode<ContainerNode>},
+      {Category::kRawPtr, CreateNode<RawPtrNode>},
+      {Category::kSharedPtr, CreateNode<SmartPtrNode>},
+      {Category::kAutoPtr, CreateNode<SmartPtrNode>},
+      {Category::kOptionalType, CreateNode<OptionalTypeNode>},
+      {Category::kOptional, CreateNode<OptionalTypeNode>},
+      {Category::kCheckedType, CreateNode<OptionalTypeNode>},
+  });
+}
 
 // Null for an unknown kind, which the factory then refuses as a trait.
 UnitPtr CreateTraitValue(const ::Serialization::MetaInfoTrait& trait, UnitFactory& factory) {
@@ -207,18 +246,18 @@ UnitPtr CreateTraitValue(const ::Serialization::MetaInfoTrait& trait, UnitFactor
 
 }  // namespace
 
-constinit const NodeFactory kCreateBridgeNode = CreateNode<BridgeNode>;
-constinit const NodeFactory kCreateCompositeNode = CreateNode<CompositeNode>;
+NodePtr CreateBridgeNode(ProcessingNode* parent, const ItemDescriptor& item, UnitFactory& factory) {
+  return CreateNode<BridgeNode>(parent, item, factory);
+}
 
-void ProcessingNode::Finalize(ProcessingNode& parent) {
-  UnitPtr unit = TakeResult();
-  if (!unit) throw MakeNoValueError(item_.Name.c_str());
-  AddItemTraits(*unit, item_, factory_);
-  parent.Process(item_.Name, std::move(unit));
+NodePtr CreateCompositeNode(ProcessingNode* parent, const ItemDescriptor& item,
+                            UnitFactory& factory) {
+  return CreateNode<CompositeNode>(parent, item, factory);
 }
 
 NodeFactory FindCategoryNode(std::string_view name) {
-  for (const auto& [category, create] : kCategoryNodes) {
+  static constexpr auto kRegistry = BuildNodeFactoryRegistry();
+  for (const auto& [category, create] : kRegistry) {
     if (category == name) return create;
   }
   return nullptr;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 
+#include "core/common/error.h"
 #include "core/common/line_tag.h"
 #include "core/common/non_copyable.h"
 #include "enterprise/common/por/unit.h"
@@ -23,46 +23,33 @@ inline constexpr Common::SourceFile kSerializerSource{
 // Collects the units of an item's children, and builds the item's own unit from them.
 class ProcessingNode : Common::NonCopyable {
  public:
-  ProcessingNode(ItemDescriptor item, Construction::UnitFactory& factory)
-      : factory_(factory), item_(std::move(item)) {}
   virtual ~ProcessingNode() = default;
-
-  const ItemDescriptor& Item() const { return item_; }
-
-  // Receives a finished child.
-  virtual void Process(const std::string& name, UnitPtr value) = 0;
 
   // Builds the unit, using the children up. Null when there is nothing to build it from.
   virtual UnitPtr TakeResult() = 0;
 
-  // Hands the unit, with the traits of this item, to `parent`.
-  void Finalize(ProcessingNode& parent);
+  // Receives a finished child.
+  virtual void Process(const std::string& name, UnitPtr value) = 0;
 
- protected:
-  Construction::UnitFactory& factory_;
+  virtual const ItemDescriptor& Item() const = 0;
 
- private:
-  const ItemDescriptor item_;
+  // Hands the unit, with the traits of this item, to the parent. The root has none, and does
+  // nothing.
+  virtual void Finalize() = 0;
 };
 
-// Passes its last child through.
-class BridgeNode final : public ProcessingNode {
- public:
-  using ProcessingNode::ProcessingNode;
+using NodePtr = std::unique_ptr<ProcessingNode>;
 
-  void Process(const std::string&, UnitPtr value) override { result_ = std::move(value); }
-  UnitPtr TakeResult() override { return std::move(result_); }
+// `parent`, which is null for the root, and `factory` must outlive the node.
+using NodeFactory = NodePtr (*)(ProcessingNode* parent, const ItemDescriptor& item,
+                                Construction::UnitFactory& factory);
 
- private:
-  UnitPtr result_;
-};
-
-using NodeFactory = std::unique_ptr<ProcessingNode> (*)(const ItemDescriptor& item,
-                                                        Construction::UnitFactory& factory);
-
-// For the item of a member, whose first content decides between the two.
-extern const NodeFactory kCreateBridgeNode;
-extern const NodeFactory kCreateCompositeNode;
+// For the item of a member, whose first content decides between the two. A bridge passes its last
+// child through.
+NodePtr CreateBridgeNode(ProcessingNode* parent, const ItemDescriptor& item,
+                         Construction::UnitFactory& factory);
+NodePtr CreateCompositeNode(ProcessingNode* parent, const ItemDescriptor& item,
+                            Construction::UnitFactory& factory);
 
 // Null for a name that is no category.
 NodeFactory FindCategoryNode(std::string_view name);

@@ -1,5 +1,6 @@
 #include "enterprise/common/por/serialize/read_frame.h"
 
+#include <array>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,41 @@ using ::Serialization::ItemDescriptor;
 
 using StructureError = Common::ErrorKind<Common::WideField<"Unit">>;
 
+// What a lookup found, or null.
+struct UnitHolder {
+  // Answers true, which ends the enumeration.
+  bool Keep(const View::Unit& found) {
+    unit = &found;
+    return true;
+  }
+
+  const View::Unit* unit = nullptr;
+};
+
+struct GetPropertyValue final : ItemProcessor<const View::Property>, UnitHolder {
+  bool Process(const View::Property& property) override { return Keep(property.Unit()); }
+};
+
+struct GetOneUnit final : ItemProcessor<const View::Unit>, UnitHolder {
+  bool Process(const View::Unit& element) override { return Keep(element); }
+};
+
+struct GetOneTrait final : ItemProcessor<const View::Trait>, UnitHolder {
+  bool Process(const View::Trait& trait) override { return Keep(trait.Unit()); }
+};
+
+// A trait of another kind counts as holding the empty value.
+template <DataType T>
+struct GetOneTraitWithUnitValue final : ItemProcessor<const View::Trait>, UnitHolder {
+  explicit GetOneTraitWithUnitValue(T wanted) : wanted(std::move(wanted)) {}
+
+  bool Process(const View::Trait& trait) override {
+    return Util::GetValueOr<T>(trait.Unit(), T()) == wanted && Keep(trait.Unit());
+  }
+
+  const T wanted;
+};
+
 [[noreturn]] void Reject(const ReadFrame& parent, Common::MessageRef message,
                          std::initializer_list<std::string_view> arguments, const char* function,
                          std::uint32_t line) {
@@ -38,10 +74,9 @@ bool HasTrait(const ReadFrame& frame, const Name& name) {
 
 // Whether the frame's unit says in `trait` that it was written under the name of `item`.
 bool IsOfCategory(const ReadFrame& frame, const Name& trait, const ItemDescriptor& item) {
-  const Common::String category = Common::FromUtf8(item.Name);
-  return frame.unit && AnyOf(frame.unit->Traits(), trait, [&](const View::Trait& candidate) {
-           return Util::GetValueOr<Common::String>(candidate.Unit(), {}) == category;
-         });
+  GetOneTraitWithUnitValue category(Common::FromUtf8(item.Name));
+  if (frame.unit) frame.unit->Traits().Enumerate(trait, category);
+  return category.unit != nullptr;
 }
 
 const View::ArrayValue& ExpectArray(const ReadFrame& parent, const char* function,
@@ -66,11 +101,12 @@ ReadFrame ProcessProperty(const ItemDescriptor& item, ReadFrame& parent) {
 
   const auto* const composite = parent.unit ? Util::AsComposite(*parent.unit) : nullptr;
   if (!composite) Reject(parent, Messages::NotAComposite, {parent.path}, "ProcessProperty", 313);
-  const View::Property* const property = Util::FindProperty(*composite, Name(item.Name));
-  if (!property) {
+  GetPropertyValue property;
+  composite->Find(Name(item.Name), property);
+  if (!property.unit) {
     Reject(parent, Messages::NoSuchProperty, {item.Name, parent.path}, "ProcessProperty", 326);
   }
-  ReadFrame frame = MakeFrame(item, parent, &property->Unit());
+  ReadFrame frame = MakeFrame(item, parent, property.unit);
   if (!frame.path.empty()) frame.path += '.';
   frame.path += item.Name;
   return frame;
@@ -85,13 +121,13 @@ ReadFrame ProcessContainer(const ItemDescriptor& item, ReadFrame& parent) {
 ReadFrame ProcessContainerItem(const ItemDescriptor& item, ReadFrame& parent) {
   const View::ArrayValue& array = ExpectArray(parent, "ProcessContainerItem", 336);
   const std::uint64_t index = parent.position++;
-  ItemResolver<const View::Unit> element;
+  GetOneUnit element;
   array.At(index, element);
-  if (!element.Result()) {
+  if (!element.unit) {
     Reject(parent, Messages::NoContainerElement, {parent.path, std::to_string(index)},
            "ProcessContainerItem", 350);
   }
-  return MakeFrame(item, parent, element.Result());
+  return MakeFrame(item, parent, element.unit);
 }
 
 ReadFrame ProcessTraitValue(const ItemDescriptor& item, const ReadFrame& parent, const Name& name) {
@@ -143,18 +179,20 @@ ReadFrame ProcessValue(const ItemDescriptor& item, ReadFrame& parent) {
 
 using Step = ReadFrame (*)(const ItemDescriptor& item, ReadFrame& parent);
 
-constexpr std::pair<std::string_view, Step> kCategorySteps[] = {
-    {Category::kItem, ProcessContainerItem},    {Category::kVector, ProcessContainer},
-    {Category::kSet, ProcessContainer},         {Category::kMap, ProcessContainer},
-    {Category::kMultimap, ProcessContainer},    {Category::kList, ProcessContainer},
-    {Category::kRawPtr, ProcessIfReference},    {Category::kAutoPtr, ProcessIfReference},
-    {Category::kSharedPtr, ProcessIfReference}, {Category::kPtrValue, ProcessPointerValue},
-    {Category::kPtrMark, ProcessPointerMark},   {Category::kClassId, ProcessClassId},
-    {Category::kObject, ProcessObject},         {Category::kOptionalType, ProcessIfOptional},
-    {Category::kOptional, ProcessIfOptional},   {Category::kCheckedType, ProcessIfOptional},
-    {Category::kIsInit, ProcessOptionalFlag},   {Category::kIsNull, ProcessOptionalFlag},
-    {Category::kValue, ProcessValue},
-};
+constexpr auto BuildCategoryHandlers() {
+  return std::to_array<std::pair<std::string_view, Step>>({
+      {Category::kItem, ProcessContainerItem},    {Category::kVector, ProcessContainer},
+      {Category::kSet, ProcessContainer},         {Category::kMap, ProcessContainer},
+      {Category::kMultimap, ProcessContainer},    {Category::kList, ProcessContainer},
+      {Category::kRawPtr, ProcessIfReference},    {Category::kAutoPtr, ProcessIfReference},
+      {Category::kSharedPtr, ProcessIfReference}, {Category::kPtrValue, ProcessPointerValue},
+      {Category::kPtrMark, ProcessPointerMark},   {Category::kClassId, ProcessClassId},
+      {Category::kObject, ProcessObject},         {Category::kOptionalType, ProcessIfOptional},
+      {Category::kOptional, ProcessIfOptional},   {Category::kCheckedType, ProcessIfOptional},
+      {Category::kIsInit, ProcessOptionalFlag},   {Category::kIsNull, ProcessOptionalFlag},
+      {Category::kValue, ProcessValue},
+  });
+}
 
 }  // namespace
 
@@ -165,16 +203,17 @@ ReadFrame MakeRootFrame(const ItemDescriptor& item, const View::Unit* root) {
 }
 
 ReadFrame MakeChildFrame(const ItemDescriptor& item, ReadFrame& parent) {
-  for (const auto& [category, step] : kCategorySteps) {
+  static constexpr auto kHandlers = BuildCategoryHandlers();
+  for (const auto& [category, step] : kHandlers) {
     if (category == item.Name) return step(item, parent);
   }
   return ProcessProperty(item, parent);
 }
 
 const View::Unit* FindTraitUnit(const View::Unit& unit, const Name& name) {
-  ItemResolver<const View::Trait> trait;
+  GetOneTrait trait;
   unit.Traits().Enumerate(name, trait);
-  return trait.Result() ? &trait.Result()->Unit() : nullptr;
+  return trait.unit;
 }
 
 }  // namespace Por::Serialization::Detail

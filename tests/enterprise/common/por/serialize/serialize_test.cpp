@@ -99,6 +99,8 @@ TEST(Shapes, AreWrittenAndReadBack) {
       {"R( raw_ptr( ptr_mark=7 ptr_value( a=1 ) ) )", "{a=1}<IsReference='raw_ptr' ptr_mark=7>"},
       {"R( raw_ptr( ptr_mark=0 ) )", "nil<IsReference='raw_ptr' ptr_mark=0>"},
       {"R( auto_ptr( ptr_value=1 ) )", "1<IsReference='auto_ptr'>"},
+      {"R( shared_ptr( ptr_value( auto_ptr( ptr_value=1 ) ) ) )",
+       "1<IsReference='auto_ptr' IsReference='shared_ptr'>"},
       {"R( shared_ptr( ClassID=7 ) )", "nil<IsPolymorph=7 IsReference='shared_ptr'>"},
       {"R( shared_ptr( ClassID=7 Object( a=1 ) ) )",
        "{a=1}<IsPolymorph=7 IsReference='shared_ptr'>"},
