@@ -2,6 +2,7 @@
 
 # qado_link_whole(<target> <layer>...)
 # Links layers with all their objects, so that the registrations which run at load are kept.
+# Name them from the top down, or CMake repeats some and their symbols collide.
 function(qado_link_whole target)
   target_link_libraries(${target} PRIVATE ${ARGN})
   list(JOIN ARGN "," layers)
@@ -32,5 +33,5 @@ function(qado_add_agent_library name)
   target_link_libraries(agent_${name} PRIVATE qado_headers ${arg_LINK})
   qado_export_only(agent_${name} ${arg_EXPORTS})
   set_property(TARGET agent_${name} PROPERTY INSTALL_RPATH $ORIGIN)
-  install(TARGETS agent_${name} LIBRARY COMPONENT stand-ins EXCLUDE_FROM_ALL)
+  install(TARGETS agent_${name} LIBRARY DESTINATION lib COMPONENT stand-ins EXCLUDE_FROM_ALL)
 endfunction()

@@ -2,16 +2,25 @@
 """Builds what derives from resources/messages.txt.
 
   catalogue.py sources TABLE DIRECTORY   messages.h and the built-in catalogue
+  catalogue.py archive TABLE MODULE      appends the archive of translations to a linked module
+
+The translations are the gettext files translations/<language>.po beside the table.
 """
 
 import argparse
 import collections
+import gettext
+import io
 import pathlib
+import re
 import struct
+import subprocess
 import sys
+import zipfile
 
 MESSAGE_COUNT = 1744
 STAMP = 1749
+CATALOGUE_FILE = "qado_backup_command_addon.msg"
 
 Message = collections.namedtuple("Message", "number name text")
 
@@ -64,6 +73,44 @@ def write_sources(arguments):
     (arguments.directory / "builtin_catalogue.inc").write_text(banner + units, encoding="utf-8")
 
 
+def fixed_parts(text):
+    """What a translation has to keep: the prefix that names a layer, and the placeholders."""
+    return re.findall(r"^(?:POR|ASYNC|TOL):", text), sorted(re.findall(r"\{\d+\}", text))
+
+
+def read_translation(path, messages):
+    """The texts of one language, by number. An entry that is missing stays English."""
+    compiled = subprocess.run(["msgfmt", "--output-file=-", path], stdout=subprocess.PIPE)
+    if compiled.returncode != 0:
+        sys.exit(compiled.returncode)
+    translation = gettext.GNUTranslations(io.BytesIO(compiled.stdout))
+    texts = {m.number: translation.gettext(m.text) for m in messages}
+    for message in messages:
+        if fixed_parts(texts[message.number]) != fixed_parts(message.text):
+            sys.exit(f"{path}: the placeholders or the prefix of {message.name} differ from English")
+    return texts
+
+
+def append_archive(arguments):
+    messages = read_table(arguments.table)
+    translations = sorted(arguments.table.with_name("translations").glob("*.po"))
+    files = {
+        f"{path.stem}/{CATALOGUE_FILE}": build_catalogue(read_translation(path, messages))
+        for path in translations
+    }
+    files[CATALOGUE_FILE] = b""
+    files["locales"] = ",".join(["en"] + [path.stem for path in translations]).encode()
+
+    # The archive's offsets count from the start of the module, so that any zip reader opens it.
+    with arguments.module.open("r+b") as module:
+        module.seek(0, io.SEEK_END)
+        with zipfile.ZipFile(module, "w") as archive:
+            for name, contents in files.items():
+                entry = zipfile.ZipInfo(name)  # Its date is fixed, which keeps builds reproducible.
+                entry.external_attr = 0o644 << 16
+                archive.writestr(entry, contents, zipfile.ZIP_DEFLATED)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     commands = parser.add_subparsers(required=True)
@@ -72,6 +119,11 @@ def main():
     sources.add_argument("table", type=pathlib.Path)
     sources.add_argument("directory", type=pathlib.Path)
     sources.set_defaults(run=write_sources)
+
+    archive = commands.add_parser("archive")
+    archive.add_argument("table", type=pathlib.Path)
+    archive.add_argument("module", type=pathlib.Path)
+    archive.set_defaults(run=append_archive)
 
     arguments = parser.parse_args()
     arguments.run(arguments)
