@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "enterprise/managers/app_backup/guest/progress_control.h"
+
+namespace AppAware {
+
+// Traces each group's outcome and collects the additional context for the stage's result.
+class TracingProgressControl final : public ProgressControl {
+ public:
+  void OnGroupProcessed(const std::string& group, const Common::Error& result) override;
+  void AddAdditionalContext(const AdditionalContext& entries) override;
+
+  const AdditionalContext& Context() const { return context_; }
+
+ private:
+  AdditionalContext context_;
+};
+
+}  // namespace AppAware

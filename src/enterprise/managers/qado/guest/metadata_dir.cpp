@@ -1,0 +1,67 @@
+#include "enterprise/managers/qado/guest/metadata_dir.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/common/messages.h"
+#include "core/file/dir_tree.h"
+#include "core/file/file_errors.h"
+#include "core/file/unix/file_name_codec.h"
+#include "core/file/unix/posix_dir.h"
+
+namespace AppAware {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Common::SourceFile kSource{"enterprise/managers/qado/guest/metadata_dir"};
+
+Common::Error MakeRefusal(const std::string& path) {
+  return PathError::Make(FileErrors::Open, Messages::FileOpenError,
+                         kSource.At("OpenMetadataArchive", __LINE__), path.c_str());
+}
+
+// Compares the directories themselves, so that neither links nor mounts can disguise one.
+bool IsSameOrAbove(const fs::path& candidate, fs::path dir) {
+  for (std::error_code missing;; dir = dir.parent_path()) {
+    if (fs::equivalent(candidate, dir, missing)) return true;
+    if (!dir.has_relative_path()) return false;
+  }
+}
+
+std::unique_ptr<posix_dir> OpenErasableDir(const Common::String& path) {
+  const fs::path native_path = FileNameCodec::ToNative(path);
+  if (native_path.empty() || path.find(u'\0') != path.npos) throw MakeRefusal(Common::ToUtf8(path));
+
+  // The file layer takes the root for a working directory that is gone: "var" would be /var.
+  std::error_code no_working_dir;
+  const fs::path working_dir = fs::current_path(no_working_dir);
+  if (no_working_dir && native_path.is_relative()) throw MakeRefusal(native_path);
+
+  // It also keeps the one that it saw first, from which the process may have moved on.
+  const auto base = OpenCurrentDir();
+  auto dir = Own(base->OpenDir(path.c_str()));
+  EnsureValidFileObject(dir.get(), *base, kSource.At("OpenMetadataArchive", __LINE__));
+
+  // And it resolves ".." in the text, the kernel on disk: after a link they disagree.
+  const fs::path readings[] = {dir->NativePath(), base->NativePath() / native_path};
+  for (const fs::path& reading : readings) {
+    if (IsSameOrAbove(reading, working_dir) || IsSameOrAbove(reading, base->NativePath())) {
+      throw MakeRefusal(native_path);
+    }
+  }
+  return dir;
+}
+
+}  // namespace
+
+std::unique_ptr<rio_dir> OpenEmptiedDir(const Common::String& path) {
+  auto dir = OpenErasableDir(path);
+  RemoveDirectoryTree(*dir, /*keep_root=*/false);
+  if (const Common::Error failure = CreateDirectoryPath(*dir)) failure.Throw();
+  dir->ClearError();
+  return dir;
+}
+
+}  // namespace AppAware
