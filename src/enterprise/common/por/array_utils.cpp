@@ -41,15 +41,21 @@ struct ForEachArrayElementVisitor final : View::ArrayVisitor {
   ItemProcessor<const View::Unit>& processor;
 };
 
-template <auto kEqual>
-struct ArrayInclusionChecker final : View::NullVisitor {
-  explicit ArrayInclusionChecker(const View::Unit& value) : value(value) {}
+using UnitEquality = bool (*)(const View::Unit&, const View::Unit&);
 
-  void Visit(const View::ArrayValue& array) override {
-    found = AnyOf(array, [&](const View::Unit& element) { return kEqual(element, value); });
-  }
+struct EqualUnitFinder {
+  bool operator()(const View::Unit& element) const { return equal(element, value); }
 
   const View::Unit& value;
+  UnitEquality equal;
+};
+
+struct ArrayInclusionChecker final : View::NullVisitor {
+  ArrayInclusionChecker(const View::Unit& value, UnitEquality equal) : finder{value, equal} {}
+
+  void Visit(const View::ArrayValue& array) override { found = AnyOf(array, finder); }
+
+  EqualUnitFinder finder;
   bool found = false;
 };
 
@@ -79,13 +85,13 @@ void AppendArrayElement(Construction::Unit& array, UnitPtr element) {
 }
 
 bool ArrayContainsUnit(const View::Unit& array, const View::Unit& value) {
-  ArrayInclusionChecker<Util::UnitsEqual> checker(value);
+  ArrayInclusionChecker checker(value, Util::UnitsEqual);
   array.Accept(checker);
   return checker.found;
 }
 
 bool ArrayContainsValue(const View::Unit& array, const View::Unit& value) {
-  ArrayInclusionChecker<Util::ValuesEqual> checker(value);
+  ArrayInclusionChecker checker(value, Util::ValuesEqual);
   array.Accept(checker);
   return checker.found;
 }

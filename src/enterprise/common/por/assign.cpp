@@ -31,29 +31,46 @@ class AssignStrategy : Common::NonCopyable {
 
   void Apply(Modification::NilValue&, const View::NilValue&) {}
 
-  void Apply(Modification::ArrayValue& target, const View::ArrayValue& source) {
-    // Preparing the target would empty the source.
-    if (&target == &source) return;
-    PrepareArray(target);
-    ForEach(source, [&](const View::Unit& element) { AssignElement(target, element); });
-  }
+  void Apply(Modification::ArrayValue& target, const View::ArrayValue& source);
+  void Apply(Modification::CompositeValue& target, const View::CompositeValue& source);
 
-  void Apply(Modification::CompositeValue& target, const View::CompositeValue& source) {
-    ForEach(source, [&](const View::Property& property) {
-      ItemResolver<Modification::Property> namesake;
-      if (!target.Find(property.Name(), namesake)) {
-        throw ModuleError(Errors::DifferentProperties, Messages::CannotAssignProperties,
-                          kSource.At("Process", 94));
-      }
-      AssignProperty(*namesake.Result(), property);
-    });
-  }
-
- private:
   virtual void PrepareArray(Modification::ArrayValue& target) = 0;
   virtual void AssignElement(Modification::ArrayValue& target, const View::Unit& element) = 0;
   virtual void AssignProperty(Modification::Property& target, const View::Property& source) = 0;
 };
+
+struct ArrayElementsCopier {
+  void operator()(const View::Unit& element) const { strategy.AssignElement(target, element); }
+
+  Modification::ArrayValue& target;
+  AssignStrategy& strategy;
+};
+
+struct AssignPropertyFilter {
+  void operator()(const View::Property& source) const {
+    ItemResolver<Modification::Property> namesake;
+    if (!target.Find(source.Name(), namesake)) {
+      throw ModuleError(Errors::DifferentProperties, Messages::CannotAssignProperties,
+                        kSource.At("Process", 94));
+    }
+    strategy.AssignProperty(*namesake.Result(), source);
+  }
+
+  Modification::CompositeValue& target;
+  AssignStrategy& strategy;
+};
+
+void AssignStrategy::Apply(Modification::ArrayValue& target, const View::ArrayValue& source) {
+  // Preparing the target would empty the source.
+  if (&target == &source) return;
+  PrepareArray(target);
+  ForEach(source, ArrayElementsCopier{target, *this});
+}
+
+void AssignStrategy::Apply(Modification::CompositeValue& target,
+                           const View::CompositeValue& source) {
+  ForEach(source, AssignPropertyFilter{target, *this});
+}
 
 template <class Strategy>
 void Dispatch(Strategy& strategy, Modification::Unit& target, const View::Unit& source) {

@@ -1,17 +1,17 @@
 #include "enterprise/common/por/compare.h"
 
-#include <map>
 #include <string_view>
-#include <utility>
 
 #include "core/common/non_copyable.h"
 #include "enterprise/common/por/binary_value_operation.h"
+#include "enterprise/common/por/comparison_memo.h"
 #include "enterprise/common/por/pair_walker.h"
 #include "enterprise/common/por/three_way.h"
 
 namespace Por::Util {
 namespace {
 
+using Detail::ComparisonMemo;
 using Detail::ThreeWay;
 
 // One comparison, from the roots down.
@@ -23,16 +23,11 @@ class Comparison : Common::NonCopyable {
   int Composites(const View::CompositeValue& a, const View::CompositeValue& b);
   int Traits(const View::Unit& a, const View::Unit& b);
 
-  // For two traits of one name on the same unit.
-  //
-  // The least of them so far meets each of the others, and each time its own traits are searched
-  // for their least again: left alone, that multiplies the time at every level. The order is not
-  // transitive, so no step can be skipped; the answers of nested searches are remembered instead.
+  // For the units of two traits that have one name and one owner.
   bool NamesakeLess(const View::Unit& a, const View::Unit& b);
 
  private:
-  bool among_namesakes_ = false;
-  std::map<std::pair<const View::Unit*, const View::Unit*>, bool> known_less_;
+  ComparisonMemo memo_;
 };
 
 struct PerformValueCompare {
@@ -87,8 +82,9 @@ class CompositeComparisonWalker final : public CompositePropertyWalker {
   explicit CompositeComparisonWalker(Comparison& comparison) : comparison_(comparison) {}
 
   bool ProcessPair(const View::Property& left, const View::Property& right) override {
-    if (by_values_ == 0 && !NamesDiffer())
+    if (by_values_ == 0 && !NamesDiffer()) {
       by_values_ = comparison_.Units(left.Unit(), right.Unit());
+    }
     return false;
   }
   bool ProcessLeftOverflow(const View::Property& left) override { return Note(left_only_, left); }
@@ -137,11 +133,9 @@ class TraitsComparisonWalker final : public UnitTraitsWalker {
   };
 
   bool Note(Side& side, const View::Trait& trait) {
-    if (!side.least) {
-      side.least = &trait;
-    } else if (side.done || trait.Name() != side.least->Name()) {
+    if (side.done || (side.least && trait.Name() != side.least->Name())) {
       side.done = true;
-    } else if (comparison_.NamesakeLess(trait.Unit(), side.least->Unit())) {
+    } else if (!side.least || comparison_.NamesakeLess(trait.Unit(), side.least->Unit())) {
       side.least = &trait;
     }
     return left_.done && right_.done;
@@ -153,6 +147,7 @@ class TraitsComparisonWalker final : public UnitTraitsWalker {
 };
 
 int Comparison::Units(const View::Unit& a, const View::Unit& b) {
+  memo_.CountStep();
   if (&a == &b) return 0;
   if (int order = Values(a, b)) return order;
   return Traits(a, b);
@@ -179,19 +174,12 @@ int Comparison::Composites(const View::CompositeValue& a, const View::CompositeV
 
 int Comparison::Traits(const View::Unit& a, const View::Unit& b) {
   TraitsComparisonWalker walker(*this);
-  WalkUnitTraits(a, b, walker);
+  WalkUnitTraits(a, b, walker, memo_);
   return walker.Result();
 }
 
 bool Comparison::NamesakeLess(const View::Unit& a, const View::Unit& b) {
-  const std::pair key(&a, &b);
-  if (const auto known = known_less_.find(key); known != known_less_.end()) return known->second;
-
-  const bool nested = std::exchange(among_namesakes_, true);
-  const bool less = Units(a, b) < 0;
-  among_namesakes_ = nested;
-  if (nested) known_less_.emplace(key, less);
-  return less;
+  return memo_.Answer(ComparisonMemo::Question::Less, a, b, [&] { return Units(a, b) < 0; });
 }
 
 }  // namespace

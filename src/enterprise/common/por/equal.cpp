@@ -1,37 +1,53 @@
 #include "enterprise/common/por/equal.h"
 
-#include <algorithm>
-#include <boost/container/small_vector.hpp>
-#include <cstddef>
-
 #include "enterprise/common/por/binary_value_operation.h"
 #include "enterprise/common/por/compare_errors.h"
+#include "enterprise/common/por/comparison_memo.h"
 #include "enterprise/common/por/pair_walker.h"
-#include "enterprise/common/por/utils.h"
 
 namespace Por::Util {
 namespace {
 
-const View::Unit& UnitOf(const View::Unit& element) { return element; }
-const View::Unit& UnitOf(const View::Property& property) { return property.Unit(); }
+using Detail::ComparisonMemo;
+
+bool Equal(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo);
+
+bool Equal(const View::Property& a, const View::Property& b, ComparisonMemo& memo) {
+  return Equal(a.Unit(), b.Unit(), memo);
+}
 
 template <class Item>
 class EqualityChecker final : public PairWalker<Item> {
  public:
+  explicit EqualityChecker(ComparisonMemo& memo) : memo_(memo) {}
+
   bool ProcessPair(const Item& left, const Item& right) override {
-    return different_ = !UnitsEqual(UnitOf(left), UnitOf(right));
+    return different_ = !Equal(left, right, memo_);
   }
   bool ProcessLeftOverflow(const Item&) override { return different_ = true; }
   bool ProcessRightOverflow(const Item&) override { return different_ = true; }
 
-  bool Equal() const { return !different_; }
+  bool Result() const { return !different_; }
 
  private:
+  ComparisonMemo& memo_;
   bool different_ = false;
 };
 
 using ArrayEqualityChecker = EqualityChecker<View::Unit>;
 using CompositeEqualityChecker = EqualityChecker<View::Property>;
+
+bool Equal(const View::ArrayValue& a, const View::ArrayValue& b, ComparisonMemo& memo) {
+  ArrayEqualityChecker checker(memo);
+  WalkArrayElements(a, b, checker);
+  return checker.Result();
+}
+
+bool Equal(const View::CompositeValue& a, const View::CompositeValue& b, ComparisonMemo& memo) {
+  CompositeEqualityChecker checker(memo);
+  WalkCompositeProperties(a, b, checker);
+  return checker.Result();
+}
 
 struct ValueComparator {
   void Apply(ValueKind, ValueKind) { equal = false; }
@@ -46,81 +62,97 @@ struct ValueComparator {
     equal = CompareErrors(a.Get(), b.Get()) == 0;
   }
 
-  void Apply(const View::ArrayValue& a, const View::ArrayValue& b) { equal = ArraysEqual(a, b); }
+  void Apply(const View::ArrayValue& a, const View::ArrayValue& b) { equal = Equal(a, b, memo); }
 
   void Apply(const View::CompositeValue& a, const View::CompositeValue& b) {
-    equal = CompositesEqual(a, b);
+    equal = Equal(a, b, memo);
   }
 
+  ComparisonMemo& memo;
   bool equal = false;
 };
 
-bool IsFirstOfItsName(const View::Traits& traits, const View::Trait& trait) {
-  ItemResolver<const View::Trait> first;
-  traits.Enumerate(trait.Name(), first);
-  return first.Result() == &trait;
-}
-
-// Inclusion both ways among the traits of one name, in a single pass. A pass for each way would
-// test pairs twice, which doubles the time with every level of traits nested in traits.
-bool NamesakesEqual(const View::Traits& a, const View::Traits& b, const Name& name) {
-  boost::container::small_vector<bool, 64> right_has_partner;
-  const auto lacks_partner = [&](const View::Trait& left) {
-    bool found = false;
-    std::size_t index = 0;
-    AnyOf(b, name, [&](const View::Trait& right) {
-      if (index == right_has_partner.size()) right_has_partner.push_back(false);
-      bool& has_partner = right_has_partner[index++];
-      if (!(found && has_partner) && UnitsEqual(left.Unit(), right.Unit())) {
-        found = has_partner = true;
-      }
-      return false;
-    });
-    return !found;
-  };
-  return !AnyOf(a, name, lacks_partner) &&
-         std::count(right_has_partner.begin(), right_has_partner.end(), false) == 0;
-}
-
-}  // namespace
-
-bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
-  return &a == &b || (TraitsEqual(a, b) && ValuesEqual(a, b));
-}
-
-bool ValuesEqual(const View::Unit& a, const View::Unit& b) {
-  ValueComparator comparator;
+bool ValuesEqual(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
+  ValueComparator comparator{memo};
   View::Visit(a, BinaryValueOperation::LeftResolver<ValueComparator>{comparator, b});
   return comparator.equal;
 }
 
+// Stops at a trait that equals `source`.
+struct TargetTraitsProcessor {
+  bool operator()(const View::Trait& target) {
+    const View::Unit& a = source.Unit();
+    const View::Unit& b = target.Unit();
+    if (memo.Answer(ComparisonMemo::Question::Equal, a, b, [&] { return Equal(a, b, memo); })) {
+      found = &target;
+    }
+    return found != nullptr;
+  }
+
+  const View::Trait& source;
+  ComparisonMemo& memo;
+  const View::Trait* found = nullptr;
+};
+
+struct SourceTraitsIncludeProcessor {
+  bool operator()(const View::Trait& source) const {
+    return Detail::FindEqualTrait(target, source, memo) != nullptr;
+  }
+
+  const View::Traits& target;
+  ComparisonMemo& memo;
+};
+
+bool TraitsIncludedIn(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
+  return AllOf(a.Traits(), SourceTraitsIncludeProcessor{b.Traits(), memo});
+}
+
+bool TraitsEqual(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
+  return TraitsIncludedIn(a, b, memo) && TraitsIncludedIn(b, a, memo);
+}
+
+bool Equal(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
+  memo.CountStep();
+  return &a == &b || (TraitsEqual(a, b, memo) && ValuesEqual(a, b, memo));
+}
+
+}  // namespace
+
+const View::Trait* Detail::FindEqualTrait(const View::Traits& traits, const View::Trait& trait,
+                                          ComparisonMemo& memo) {
+  TargetTraitsProcessor processor{trait, memo};
+  AnyOf(traits, trait.Name(), processor);
+  return processor.found;
+}
+
+bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
+  ComparisonMemo memo;
+  return Equal(a, b, memo);
+}
+
+bool ValuesEqual(const View::Unit& a, const View::Unit& b) {
+  ComparisonMemo memo;
+  return ValuesEqual(a, b, memo);
+}
+
 bool ArraysEqual(const View::ArrayValue& a, const View::ArrayValue& b) {
-  ArrayEqualityChecker checker;
-  WalkArrayElements(a, b, checker);
-  return checker.Equal();
+  ComparisonMemo memo;
+  return Equal(a, b, memo);
 }
 
 bool CompositesEqual(const View::CompositeValue& a, const View::CompositeValue& b) {
-  CompositeEqualityChecker checker;
-  WalkCompositeProperties(a, b, checker);
-  return checker.Equal();
+  ComparisonMemo memo;
+  return Equal(a, b, memo);
 }
 
 bool TraitsIncludedIn(const View::Unit& a, const View::Unit& b) {
-  return !AnyOf(a.Traits(), [&](const View::Trait& trait) {
-    return !AnyOf(b.Traits(), trait.Name(), [&](const View::Trait& namesake) {
-      return UnitsEqual(trait.Unit(), namesake.Unit());
-    });
-  });
+  ComparisonMemo memo;
+  return TraitsIncludedIn(a, b, memo);
 }
 
 bool TraitsEqual(const View::Unit& a, const View::Unit& b) {
-  const auto namesakes_differ = [&](const View::Trait& left) {
-    return IsFirstOfItsName(a.Traits(), left) &&
-           !NamesakesEqual(a.Traits(), b.Traits(), left.Name());
-  };
-  const auto name_is_new = [&](const View::Trait& right) { return !HasTrait(a, right.Name()); };
-  return !AnyOf(a.Traits(), namesakes_differ) && !AnyOf(b.Traits(), name_is_new);
+  ComparisonMemo memo;
+  return TraitsEqual(a, b, memo);
 }
 
 }  // namespace Por::Util

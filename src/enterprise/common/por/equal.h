@@ -5,8 +5,9 @@
 // Structural equality. Kinds must agree exactly, doubles are equal as IEEE 754 has it, errors when
 // CompareErrors() is 0, and the order of properties and traits does not count.
 //
-// A test meets each pair of units at most once, however the traits nest. It allocates nothing
-// unless a unit has more than 64 traits of one name or an error has a long field name.
+// Traits of one name are tested each against each; otherwise the time is about linear, however the
+// traits nest. Nothing is allocated unless traits within traits are large or an error has a long
+// field name.
 namespace Por::Util {
 
 // Traits and values. A unit is equal to itself even when it holds a NaN.
@@ -22,5 +23,15 @@ bool TraitsIncludedIn(const View::Unit& a, const View::Unit& b);
 
 // Inclusion both ways: how often an equal trait occurs does not count.
 bool TraitsEqual(const View::Unit& a, const View::Unit& b);
+
+namespace Detail {
+
+class ComparisonMemo;
+
+// The first of `traits` that has the name of `trait` and an equal unit, or null.
+const View::Trait* FindEqualTrait(const View::Traits& traits, const View::Trait& trait,
+                                  ComparisonMemo& memo);
+
+}  // namespace Detail
 
 }  // namespace Por::Util

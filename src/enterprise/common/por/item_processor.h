@@ -96,6 +96,11 @@ bool AnyOf(Traits& traits, const Name& name, Predicate&& predicate) {
   return processor.Found();
 }
 
+template <class Collection, class Predicate>
+bool AllOf(Collection& collection, Predicate&& predicate) {
+  return !AnyOf(collection, [&](ItemOf<Collection>& item) { return !predicate(item); });
+}
+
 template <class Collection, class Action>
 void ForEach(Collection& collection, Action&& action) {
   AnyOf(collection, [&](ItemOf<Collection>& item) {

@@ -3,35 +3,24 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "enterprise/common/por/comparison_memo.h"
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/utils.h"
 
 namespace Por::Util {
 namespace {
 
-const View::Trait* FindPartner(const View::Traits& traits, const View::Trait& trait) {
-  const View::Trait* partner = nullptr;
-  AnyOf(traits, trait.Name(), [&](const View::Trait& namesake) {
-    if (UnitsEqual(trait.Unit(), namesake.Unit())) partner = &namesake;
-    return partner != nullptr;
-  });
-  return partner;
-}
-
-const View::Property* FindPartner(const View::CompositeValue& composite,
-                                  const View::Property& property) {
-  return FindProperty(composite, property.Name());
-}
-
-template <class Collection, class Item>
-void WalkNamedItems(const Collection& left, const Collection& right, PairWalker<Item>& walker) {
+// `find_partner(collection, item)` gives null when the collection has none for the item.
+template <class Collection, class Item, class FindPartner>
+void WalkNamedItems(const Collection& left, const Collection& right, PairWalker<Item>& walker,
+                    FindPartner find_partner) {
   const bool stopped = AnyOf(left, [&](const Item& item) {
-    const Item* partner = FindPartner(right, item);
+    const Item* partner = find_partner(right, item);
     return partner ? walker.ProcessPair(item, *partner) : walker.ProcessLeftOverflow(item);
   });
   if (stopped) return;
   AnyOf(right, [&](const Item& item) {
-    return !FindPartner(left, item) && walker.ProcessRightOverflow(item);
+    return !find_partner(left, item) && walker.ProcessRightOverflow(item);
   });
 }
 
@@ -45,7 +34,16 @@ const View::Unit& ElementAt(const View::ArrayValue& array, std::uint64_t index) 
 }  // namespace
 
 void WalkUnitTraits(const View::Unit& left, const View::Unit& right, UnitTraitsWalker& walker) {
-  WalkNamedItems(left.Traits(), right.Traits(), walker);
+  Detail::ComparisonMemo memo;
+  WalkUnitTraits(left, right, walker, memo);
+}
+
+void WalkUnitTraits(const View::Unit& left, const View::Unit& right, UnitTraitsWalker& walker,
+                    Detail::ComparisonMemo& memo) {
+  WalkNamedItems(left.Traits(), right.Traits(), walker,
+                 [&](const View::Traits& traits, const View::Trait& trait) {
+                   return Detail::FindEqualTrait(traits, trait, memo);
+                 });
 }
 
 void WalkArrayElements(const View::ArrayValue& left, const View::ArrayValue& right,
@@ -67,7 +65,10 @@ void WalkArrayElements(const View::ArrayValue& left, const View::ArrayValue& rig
 
 void WalkCompositeProperties(const View::CompositeValue& left, const View::CompositeValue& right,
                              CompositePropertyWalker& walker) {
-  WalkNamedItems(left, right, walker);
+  WalkNamedItems(left, right, walker,
+                 [](const View::CompositeValue& composite, const View::Property& property) {
+                   return FindProperty(composite, property.Name());
+                 });
 }
 
 }  // namespace Por::Util

@@ -6,6 +6,10 @@
 // Walks two containers side by side. Neither may change meanwhile.
 namespace Por::Util {
 
+namespace Detail {
+class ComparisonMemo;
+}
+
 // Hears first of each left item, with its partner or without, and then of each right item that has
 // no partner. True stops the walk.
 template <class Item>
@@ -24,6 +28,10 @@ using CompositePropertyWalker = PairWalker<View::Property>;
 
 // A trait's partner is the first on the other side with the same name and an equal unit.
 void WalkUnitTraits(const View::Unit& left, const View::Unit& right, UnitTraitsWalker& walker);
+
+// The same as one step of a larger comparison.
+void WalkUnitTraits(const View::Unit& left, const View::Unit& right, UnitTraitsWalker& walker,
+                    Detail::ComparisonMemo& memo);
 
 // An element's partner has the same index.
 void WalkArrayElements(const View::ArrayValue& left, const View::ArrayValue& right,

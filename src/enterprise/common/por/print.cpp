@@ -30,12 +30,57 @@ std::string NumberText(auto number, auto... format) {
 std::string ScalarText(std::integral auto value) { return NumberText(+value); }
 std::string ScalarText(double value) { return NumberText(value, std::chars_format::general, 16); }
 
+// Where the lines below a unit go, and how they begin and end.
+struct Lines {
+  void End() const {
+    if (newlines) out << '\n' << std::flush;
+  }
+
+  void PrintChild(const View::Unit& child, const Common::String& name) const {
+    PrintNode(child, name, prefix, "", newlines, out);
+  }
+
+  std::string prefix;
+  bool newlines;
+  std::ostream& out;
+};
+
+struct TraitsPrinter {
+  void operator()(const View::Trait& trait) const {
+    const View::Unit& unit = trait.Unit();
+    PrintNode(unit, Common::FromUtf8(trait.Name().Text()), lines.prefix, "[", /*newlines=*/false,
+              lines.out);
+    if (IsArray(unit) || IsComposite(unit)) lines.out << lines.prefix;
+    lines.out << ']';
+    lines.End();
+  }
+
+  const Lines& lines;
+};
+
+struct ArrayPrinter {
+  void operator()(const View::Unit& element) {
+    lines.PrintChild(element, Common::DecimalText(index++));
+  }
+
+  const Lines& lines;
+  std::uint64_t index = 0;
+};
+
+struct CompositePrinter {
+  void operator()(const View::Property& property) const {
+    lines.PrintChild(property.Unit(), Common::FromUtf8(property.Name().Text()));
+  }
+
+  const Lines& lines;
+};
+
 // Prints what follows a unit's name: its value, its traits and its children.
 class ValuePrinter {
  public:
   ValuePrinter(const View::Traits& traits, const std::string& line_prefix, bool newlines,
                std::ostream& out)
-      : traits_(traits), inner_prefix_(line_prefix + kIndent), newlines_(newlines), out_(out) {}
+      : traits_(traits), lines_{line_prefix + kIndent, newlines, out} {}
 
   void operator()(const View::NilValue&) const { Finish(" (NIL)"); }
 
@@ -58,12 +103,12 @@ class ValuePrinter {
   }
 
   void operator()(const View::Value<Common::Error>& error) const {
-    out_ << " (Common::Error)";
+    lines_.out << " (Common::Error)";
     PrintErrorFields(error.Get());
-    std::string prefix = inner_prefix_;
+    std::string prefix = lines_.prefix;
     for (Common::Error cause = error.Get().SubError(); cause; cause = cause.SubError()) {
-      EndLine();
-      out_ << prefix << "(SubError)";
+      lines_.End();
+      lines_.out << prefix << "(SubError)";
       PrintErrorFields(cause);
       prefix += kIndent;
     }
@@ -72,53 +117,31 @@ class ValuePrinter {
 
   void operator()(const View::ArrayValue& array) const {
     Finish(" (Array)");
-    std::uint64_t index = 0;
-    ForEach(array,
-            [&](const View::Unit& element) { PrintChild(element, Common::DecimalText(index++)); });
+    ForEach(array, ArrayPrinter{lines_});
   }
 
   void operator()(const View::CompositeValue& composite) const {
     Finish(" (Composite)");
-    ForEach(composite, [&](const View::Property& property) {
-      PrintChild(property.Unit(), Common::FromUtf8(property.Name().Text()));
-    });
+    ForEach(composite, CompositePrinter{lines_});
   }
 
  private:
   // The rest of the line, and the traits below it.
   void Finish(const auto&... pieces) const {
-    ((out_ << pieces), ...);
-    EndLine();
-    ForEach(traits_, [&](const View::Trait& trait) { PrintTrait(trait); });
-  }
-
-  void EndLine() const {
-    if (newlines_) out_ << '\n' << std::flush;
+    ((lines_.out << pieces), ...);
+    lines_.End();
+    ForEach(traits_, TraitsPrinter{lines_});
   }
 
   void PrintErrorFields(const Common::Error& error) const {
     const std::uint64_t tag = error.Head() ? error.Head()->Location.tag : 0;
-    out_ << " Code = " << NumberText(error.Code()) << " LineTag = " << NumberText(tag, 16);
+    lines_.out << " Code = " << NumberText(error.Code()) << " LineTag = " << NumberText(tag, 16);
     const Common::String message = error.Message();
-    if (!message.empty()) out_ << " Message = " << Common::ToUtf8(message);
-  }
-
-  void PrintTrait(const View::Trait& trait) const {
-    const View::Unit& unit = trait.Unit();
-    PrintNode(unit, Common::FromUtf8(trait.Name().Text()), inner_prefix_, "[", false, out_);
-    if (IsArray(unit) || IsComposite(unit)) out_ << inner_prefix_;
-    out_ << ']';
-    EndLine();
-  }
-
-  void PrintChild(const View::Unit& child, const Common::String& name) const {
-    PrintNode(child, name, inner_prefix_, "", newlines_, out_);
+    if (!message.empty()) lines_.out << " Message = " << Common::ToUtf8(message);
   }
 
   const View::Traits& traits_;
-  const std::string inner_prefix_;
-  const bool newlines_;
-  std::ostream& out_;
+  const Lines lines_;
 };
 
 }  // namespace

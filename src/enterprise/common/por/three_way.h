@@ -8,7 +8,7 @@ namespace Por::Util::Detail {
 template <class T>
 constexpr int ThreeWay(const T& a, const T& b) {
   const auto order = a <=> b;
-  return order < 0 ? -1 : order == 0 ? 0 : 1;
+  return std::is_lt(order) ? -1 : std::is_eq(order) ? 0 : 1;
 }
 
 }  // namespace Por::Util::Detail

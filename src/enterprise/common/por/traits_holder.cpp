@@ -12,18 +12,18 @@ namespace {
 
 constexpr Common::SourceFile kSource{"enterprise/common/por/traits_holder"};
 
-struct TraitOrder {
+struct NameOrder {
   bool operator()(const TraitPtr& a, const Name& b) const { return a->Name() < b; }
   bool operator()(const Name& a, const TraitPtr& b) const { return a < b->Name(); }
-
-  bool operator()(const TraitPtr& a, const TraitPtr& b) const {
-    const auto names = a->Name() <=> b->Name();
-    return std::is_eq(names) ? Util::UnitLess(a->Unit(), b->Unit()) : std::is_lt(names);
-  }
 };
 
-auto EqualRange(std::vector<TraitPtr>& traits, const auto& key) {
-  return std::equal_range(traits.begin(), traits.end(), key, TraitOrder());
+auto FindNamesakes(std::vector<TraitPtr>& traits, const Name& name) {
+  return std::equal_range(traits.begin(), traits.end(), name, NameOrder());
+}
+
+bool Precedes(const View::Trait& a, const View::Trait& b) {
+  const auto names = a.Name() <=> b.Name();
+  return std::is_eq(names) ? Util::UnitLess(a.Unit(), b.Unit()) : std::is_lt(names);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void TraitsHolder::Enumerate(ItemProcessor<const View::Trait>& processor) const 
 
 void TraitsHolder::Enumerate(const Name& name, ItemProcessor<const View::Trait>& processor) const {
   if (!traits_) return;
-  for (auto [trait, end] = EqualRange(*traits_, name); trait != end; ++trait) {
+  for (auto [trait, end] = FindNamesakes(*traits_, name); trait != end; ++trait) {
     if (processor.Process(**trait)) return;
   }
 }
@@ -47,13 +47,24 @@ void TraitsHolder::Add(TraitPtr&& trait) {
   TraitPtr added = std::move(trait);
   if (!added) throw ModuleError(Errors::NullUnit, Messages::NullUnit, kSource.At("Add", 109));
 
-  const auto [first, last] = EqualRange(*traits_, added);
-  if (first == last) traits_->insert(first, std::move(added));
+  // Searched by hand: the standard algorithms demand a transitive order, which units do not have.
+  auto first = traits_->begin();
+  for (auto last = traits_->end(); first != last;) {
+    const auto middle = first + (last - first) / 2;
+    if (Precedes(**middle, *added)) {
+      first = middle + 1;
+    } else if (Precedes(*added, **middle)) {
+      last = middle;
+    } else {
+      return;
+    }
+  }
+  traits_->insert(first, std::move(added));
 }
 
 std::uint32_t TraitsHolder::Remove(const Name& name) {
   if (!traits_) return 0;
-  const auto [first, last] = EqualRange(*traits_, name);
+  const auto [first, last] = FindNamesakes(*traits_, name);
   const auto count = static_cast<std::uint32_t>(last - first);
   traits_->erase(first, last);
   return count;

@@ -6,6 +6,8 @@ namespace Por {
 namespace {
 
 struct ConstructionDynamicContext : Common::NonCopyable {
+  virtual ~ConstructionDynamicContext() = default;
+
   TypeDeclarations declarations;
 };
 

@@ -18,7 +18,8 @@
 // Units come from other modules too, so the order of the virtual operations is fixed, and nothing
 // may be assumed about the class behind an interface. A callee takes an owned argument by emptying
 // it. Nothing is synchronised: a tree that is being changed belongs to one thread. A processor may
-// change the item that it is handed, but not the collection that is being enumerated.
+// change the item that it is handed, but not the collection that is being enumerated. Items and
+// value interfaces keep their address while their owner is unchanged.
 //
 // The value is reached by double dispatch alone; visitors.h and value_access.h make that short.
 namespace Por {

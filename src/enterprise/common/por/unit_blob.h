@@ -23,6 +23,10 @@ void WriteUnitBlob(const View::Unit& unit, UnitBlob& out);
 //
 // An unknown item, one that runs past the end and one that nests too deep throw Errors::Corrupted.
 // Items in an order that makes no tree throw what UnitAccumulator throws.
+//
+// The time is about linear for what the writer makes of ordinary trees. Names out of order are
+// inserted one by one, and hundreds of same-named traits within same-named traits can cost up to
+// the cube of their number.
 UnitPtr ReadUnitBlob(const std::uint8_t* data, std::size_t size,
                      Construction::UnitFactory& factory);
 UnitPtr ReadUnitBlob(const UnitBlob& blob, Construction::UnitFactory& factory);

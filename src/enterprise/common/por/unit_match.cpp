@@ -114,13 +114,19 @@ bool ForeignKeyPattern(const Unit& candidate, const Unit& operand) {
   return Util::HasTraitWithValue(candidate, kForeignKey, operand);
 }
 
+struct ArrayElementsLikeMatcher {
+  bool operator()(const Unit& element) const {
+    const Common::String* text = AsText(element);
+    return text && Common::WildcardMatch(*text, mask, u'%', u'_');
+  }
+
+  const Common::String& mask;
+};
+
 bool ValidateLikePattern(const Unit& candidate, const Unit& operand) {
   const Common::String* mask = AsText(operand);
   if (!mask) ThrowUnfitOperand(kSource.At("ValidateLikePattern", __LINE__));
-  const auto is_alike = [&](const Unit& unit) {
-    const Common::String* text = AsText(unit);
-    return text && Common::WildcardMatch(*text, *mask, u'%', u'_');
-  };
+  const ArrayElementsLikeMatcher is_alike{*mask};
   if (Util::IsSearchableArray(candidate)) return AnyOf(*Util::AsArray(candidate), is_alike);
   return is_alike(candidate);
 }
@@ -136,10 +142,15 @@ bool NotPattern(const Unit& candidate, const Unit& operand) {
   return !MatchUnit(candidate, operand);
 }
 
+struct ArrayElementsMatcher {
+  bool operator()(const Unit& choice) const { return MatchUnit(candidate, choice); }
+
+  const Unit& candidate;
+};
+
 bool OrPattern(const Unit& candidate, const Unit& operand) {
   const View::ArrayValue* choices = Util::AsArray(operand);
-  return !choices || choices->Empty() ||
-         AnyOf(*choices, [&](const Unit& choice) { return MatchUnit(candidate, choice); });
+  return !choices || choices->Empty() || AnyOf(*choices, ArrayElementsMatcher{candidate});
 }
 
 PatternRegistry BuildMatchConditionTable() {
@@ -178,18 +189,22 @@ PatternOperator GetPatternByName(const Name& name) {
   return entry->second;
 }
 
-bool MeetsConditions(const Unit& candidate, const View::Traits& conditions) {
-  return !AnyOf(conditions, [&](const View::Trait& condition) {
-    return !GetPatternByName(condition.Name())(candidate, condition.Unit());
-  });
-}
+struct PatternTraitProcessor {
+  bool operator()(const View::Trait& condition) const {
+    return GetPatternByName(condition.Name())(candidate, condition.Unit());
+  }
 
-bool MatchProperties(const Unit& candidate, const View::CompositeValue& patterns) {
-  return !AnyOf(patterns, [&](const View::Property& pattern) {
+  const Unit& candidate;
+};
+
+struct PatternPropertyMatcher {
+  bool operator()(const View::Property& pattern) const {
     const View::Property* property = Util::FindProperty(candidate, pattern.Name());
-    return !property || !MatchUnit(property->Unit(), pattern.Unit());
-  });
-}
+    return property && MatchUnit(property->Unit(), pattern.Unit());
+  }
+
+  const Unit& candidate;
+};
 
 }  // namespace
 
@@ -199,8 +214,10 @@ bool MatchUnit(const Unit& candidate, const Unit& pattern) {
   if (kind == ValueKind::Nil && !has_conditions) return true;
   if (kind != Util::GetValueKind(candidate)) return false;
 
-  if (!MeetsConditions(candidate, pattern.Traits())) return false;
-  if (kind == ValueKind::Composite) return MatchProperties(candidate, *Util::AsComposite(pattern));
+  if (!AllOf(pattern.Traits(), PatternTraitProcessor{candidate})) return false;
+  if (const View::CompositeValue* properties = Util::AsComposite(pattern)) {
+    return AllOf(*properties, PatternPropertyMatcher{candidate});
+  }
   return has_conditions || Util::ValuesEqual(candidate, pattern);
 }
 

@@ -29,6 +29,8 @@ ModuleError NameError(Common::ErrorCode code, Common::MessageRef message, const 
 }
 
 using HasTraitProcessor = ItemResolver<const View::Trait>;
+using ConstPropertyResolver = ItemResolver<const View::Property>;
+using PropertyResolver = ItemResolver<Construction::Property>;
 
 struct HasTraitWithValueProcessor final : ItemProcessor<const View::Trait> {
   explicit HasTraitWithValueProcessor(const View::Unit& value) : value(value) {}
@@ -69,19 +71,20 @@ struct SourceTraitsApplier final : ItemProcessor<const View::Trait> {
   Construction::UnitFactory& factory;
 };
 
-template <class Visitor, class Composite>
+template <class Visitor, class Composite, class Resolver>
 struct PropertyReader final : Visitor {
   explicit PropertyReader(const Name& name) : name(name) {}
 
   void Visit(Composite& composite) override { composite.Find(name, resolver); }
 
   const Name& name;
-  ItemResolver<ItemOf<Composite>> resolver;
+  Resolver resolver;
 };
 
-using ConstCompositeReader = PropertyReader<View::CompositeVisitor, const View::CompositeValue>;
+using ConstCompositeReader =
+    PropertyReader<View::CompositeVisitor, const View::CompositeValue, ConstPropertyResolver>;
 using CompositeReader =
-    PropertyReader<Construction::CompositeVisitor, Construction::CompositeValue>;
+    PropertyReader<Construction::CompositeVisitor, Construction::CompositeValue, PropertyResolver>;
 
 struct AddPropertyVisitor final : Construction::CompositeVisitor {
   explicit AddPropertyVisitor(PropertyPtr property) : property(std::move(property)) {}
@@ -166,7 +169,7 @@ void ApplySourceTraits(const View::Unit& source, Construction::Unit& target,
 }
 
 const View::Property* FindProperty(const View::CompositeValue& composite, const Name& name) {
-  ItemResolver<const View::Property> resolver;
+  ConstPropertyResolver resolver;
   composite.Find(name, resolver);
   return resolver.Result();
 }

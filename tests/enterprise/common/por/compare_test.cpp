@@ -212,8 +212,8 @@ Tree Nest(Tree tree, Wrap wrap) {
   return tree;
 }
 
-Tree Chain(std::uint32_t bottom) {
-  return Nest(Of(bottom), [](Tree inner) { return With(Nil(), {{"t", inner}}); });
+Tree Chain(Tree bottom) {
+  return Nest(bottom, [](Tree inner) { return With(Nil(), {{"t", inner}}); });
 }
 
 UnitPtr ThroughBlob(const Tree& tree) {
@@ -223,12 +223,23 @@ UnitPtr ThroughBlob(const Tree& tree) {
 }
 
 TEST(NestedTraits, CompareAtOnceInAChain) {
-  ExpectAscending({Chain(1), Chain(2)});
+  ExpectAscending({Chain(Of(1u)), Chain(Of(2u))});
 
-  const UnitPtr read = ThroughBlob(With(Nil(), {{"t", Chain(1)}, {"t", Chain(1)}}));
+  const UnitPtr read = ThroughBlob(With(Nil(), {{"t", Chain(Of(1u))}, {"t", Chain(Of(1u))}}));
   int traits = 0;
   ForEach(read->Traits(), [&](const View::Trait&) { ++traits; });
   EXPECT_EQ(traits, 1);
+}
+
+TEST(NestedTraits, AreNotTestedAgainAtEveryLevelOfTheOrder) {
+  const Tree bottom = Of(1u);
+  int visits = 0;
+  bottom->accept = [&visits, accept = bottom->accept](View::UnitReader& reader) {
+    ++visits;
+    accept(reader);
+  };
+  EXPECT_EQ(CompareUnits(*Chain(bottom), *Chain(Of(2u))), -1);
+  EXPECT_LT(visits, kDepth / 4);
 }
 
 TEST(NestedTraits, CompareAtOnceWhenEachLevelHasANearMiss) {

@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "enterprise/common/por/static_instance.h"
-#include "tests/enterprise/common/por/sample_units.h"
-#include "tests/support/errors.h"
+#include "sample_units.h"
+#include "support/errors.h"
 
 namespace Por {
 namespace {

@@ -1,4 +1,4 @@
-#include "tests/enterprise/common/por/sample_units.h"
+#include "sample_units.h"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/type_registry.h"
-#include "tests/enterprise/common/por/sample_units.h"
-#include "tests/support/errors.h"
+#include "sample_units.h"
+#include "support/errors.h"
 
 namespace Por {
 namespace {

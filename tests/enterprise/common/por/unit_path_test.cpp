@@ -8,9 +8,9 @@
 #include "enterprise/common/por/const_unit.h"
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/map_element.h"
-#include "tests/enterprise/common/por/sample_units.h"
-#include "tests/support/allocations.h"
-#include "tests/support/errors.h"
+#include "sample_units.h"
+#include "support/allocations.h"
+#include "support/errors.h"
 
 namespace Por {
 namespace {

@@ -12,9 +12,9 @@
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/sieve_traits.h"
 #include "enterprise/common/por/unit_builder.h"
-#include "tests/enterprise/common/por/sample_units.h"
-#include "tests/support/allocations.h"
-#include "tests/support/errors.h"
+#include "sample_units.h"
+#include "support/allocations.h"
+#include "support/errors.h"
 
 namespace Por {
 namespace {

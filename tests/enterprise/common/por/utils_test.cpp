@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "enterprise/common/por/errors.h"
-#include "tests/enterprise/common/por/sample_units.h"
-#include "tests/support/errors.h"
+#include "sample_units.h"
+#include "support/errors.h"
 
 namespace Por {
 namespace {

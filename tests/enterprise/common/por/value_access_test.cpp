@@ -6,11 +6,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "enterprise/common/por/copy.h"
 #include "enterprise/common/por/errors.h"
-#include "tests/enterprise/common/por/sample_units.h"
-#include "tests/support/allocations.h"
-#include "tests/support/errors.h"
-#include "tests/support/trace_recorder.h"
+#include "sample_units.h"
+#include "support/allocations.h"
+#include "support/errors.h"
+#include "support/trace_recorder.h"
 
 namespace Por {
 namespace {
@@ -80,7 +81,7 @@ TEST(ValueAccess, FallsBackAfterAHandlerThatReturns) {
   EXPECT_EQ(Util::GetValueOrReport<std::uint32_t>(*Make(1), handler, "n", 9), 1u);
 }
 
-TEST(ValueAccess, AUnitThatVisitsNothingHasNoKind) {
+TEST(ValueAccess, AUnitThatVisitsNothingHasNoKindAndNoCopy) {
   struct Silent : View::Unit {
     void Accept(View::UnitReader&) const override {}
     const View::Traits& Traits() const override { return nil->Traits(); }
@@ -88,6 +89,7 @@ TEST(ValueAccess, AUnitThatVisitsNothingHasNoKind) {
   } silent;
   EXPECT_EQ(Util::GetValueKind(silent), static_cast<ValueKind>(17));
   EXPECT_EQ(ErrorOf([&] { Util::GetValue<Common::String>(silent); }).Code(), Errors::TypeMismatch);
+  EXPECT_EQ(ErrorOf([&] { Util::CopyUnit(silent, Factory()); }).Code(), Errors::NullUnit);
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "core/common/non_copyable.h"
+#include "enterprise/common/por/unit.h"
+
+namespace Por::Util::Detail {
+
+// The answers that one test of equality or order has found about pairs of traits.
+//
+// The rules ask about the same pair again and again: inclusion is tested both ways, the order tests
+// equality before it descends, and the least namesake so far meets each of the others. Where traits
+// nest, that would multiply the time at every level. The order is not transitive, so no answer can
+// be inferred from others; they are remembered instead.
+//
+// Only answers that were costly, and about traits within traits, are kept. So ordinary trees cause
+// no allocation, and memory grows far more slowly than time.
+class ComparisonMemo : Common::NonCopyable {
+ public:
+  enum class Question { Equal, Less };
+
+  // For each pair of units that the test meets.
+  void CountStep() { ++steps_; }
+
+  // What `work_out()` answers, or has answered before, about the units of two traits.
+  template <class WorkOut>
+  bool Answer(Question question, const View::Unit& a, const View::Unit& b, WorkOut work_out) {
+    CountStep();
+    const Key key(question, &a, &b);
+    if (const auto known = answers_.find(key); known != answers_.end()) return known->second;
+
+    const std::uint64_t start = steps_;
+    const bool nested = std::exchange(within_trait_, true);
+    const bool answer = work_out();
+    within_trait_ = nested;
+
+    if (nested && steps_ - start > kCheapSteps) {
+      answers_.emplace(key, answer);
+      steps_ = start;  // Whoever asks again does not take them again.
+    }
+    return answer;
+  }
+
+ private:
+  using Key = std::tuple<Question, const View::Unit*, const View::Unit*>;
+
+  static constexpr std::uint64_t kCheapSteps = 32;
+
+  std::map<Key, bool> answers_;
+  std::uint64_t steps_ = 0;
+  bool within_trait_ = false;
+};
+
+}  // namespace Por::Util::Detail
