@@ -1,12 +1,12 @@
 #include "core/common/error.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
 #include "core/common/error_kind.h"
 #include "core/common/module_lifetime.h"
+#include "core/common/tokens.h"
 
 namespace Common {
 namespace {
@@ -93,9 +93,8 @@ std::vector<std::string> ListFieldNames(const ErrorRecord& record) {
   std::vector<std::string> names;
   const char* const list = record.GetFieldNames();
   for (std::string_view rest = list ? list : ""; !rest.empty();) {
-    const std::string_view name = rest.substr(0, rest.find(','));
+    const std::string_view name = TakeToken(rest, ',');
     if (!name.empty()) names.emplace_back(name);
-    rest.remove_prefix(std::min(name.size() + 1, rest.size()));
   }
   return names;
 }

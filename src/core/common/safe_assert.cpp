@@ -1,6 +1,5 @@
 #include "core/common/safe_assert.h"
 
-#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "core/common/module_lifetime.h"
 #include "core/common/module_path.h"
 #include "core/common/safe_close.h"
+#include "core/common/tokens.h"
 #include "core/common/trace.h"
 
 namespace Common {
@@ -85,9 +85,8 @@ Actions ParseWords(std::string_view value) {
   constexpr std::size_t kMaxLength = 127;
   Actions actions = 0;
   for (value = value.substr(0, kMaxLength); !value.empty();) {
-    const std::string_view word = value.substr(0, value.find(' '));
+    const std::string_view word = TakeToken(value, ' ');
     actions |= ParseWord(word);
-    value.remove_prefix(std::min(word.size() + 1, value.size()));
   }
   return actions;
 }

@@ -1,6 +1,5 @@
 #include "core/file/restore_target.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -12,6 +11,7 @@
 using Common::Error;
 using Common::String;
 using Common::StringView;
+#include "core/common/tokens.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ std::optional<String> ResolveInside(StringView name) {
   if (name.starts_with(kSeparator)) return {};
   String resolved;  // With a separator in front of each component.
   while (!name.empty()) {
-    const StringView component = name.substr(0, name.find(kSeparator));
-    name.remove_prefix(std::min(component.size() + 1, name.size()));
+    const StringView component = Common::TakeToken(name, kSeparator);
     if (component == u"..") {
       if (resolved.empty()) return {};
       resolved.erase(resolved.rfind(kSeparator));

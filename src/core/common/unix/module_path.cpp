@@ -7,6 +7,7 @@
 #include <array>
 
 #include "core/common/module_lifetime.h"
+#include "core/common/tokens.h"
 
 namespace Common {
 namespace {
@@ -33,8 +34,7 @@ std::string GetExecutablePath() {
 void NormalizePath(std::string& base, std::string_view path) {
   if (path.starts_with('/')) base.assign(1, '/');
   while (!path.empty()) {
-    const std::string_view component = path.substr(0, path.find('/'));
-    path.remove_prefix(std::min(component.size() + 1, path.size()));
+    const std::string_view component = TakeToken(path, '/');
     if (component == "..") {
       const std::size_t slash = base.rfind('/');
       const bool has_parent = slash != std::string::npos && slash != 0;

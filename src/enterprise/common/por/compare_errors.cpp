@@ -1,10 +1,10 @@
 #include "enterprise/common/por/compare_errors.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "core/common/tokens.h"
 #include "enterprise/common/por/three_way.h"
 
 namespace Por::Util {
@@ -36,12 +36,6 @@ int CompareField(const ErrorRecord& a, const ErrorRecord& b, const char* name) {
   return ThreeWay(b.GetNumberField(name), a.GetNumberField(name));
 }
 
-std::string_view TakeName(std::string_view& list) {
-  const std::string_view name = list.substr(0, list.find(','));
-  list.remove_prefix(std::min(name.size() + 1, list.size()));
-  return name;
-}
-
 int CompareFields(const ErrorRecord& a, const ErrorRecord& b) {
   const char* const a_list = a.GetFieldNames();
   const char* const b_list = b.GetFieldNames();
@@ -50,8 +44,8 @@ int CompareFields(const ErrorRecord& a, const ErrorRecord& b) {
   std::string_view a_names = a_list;
   std::string_view b_names = b_list;
   while (!a_names.empty() && !b_names.empty()) {
-    const std::string name(TakeName(a_names));
-    if (int order = CompareTexts(name, TakeName(b_names))) return order;
+    const std::string name(Common::TakeToken(a_names, ','));
+    if (int order = CompareTexts(name, Common::TakeToken(b_names, ','))) return order;
     if (int order = CompareField(a, b, name.c_str())) return order;
   }
   return ThreeWay(!a_names.empty(), !b_names.empty());
