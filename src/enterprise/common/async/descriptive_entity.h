@@ -29,6 +29,7 @@ std::uint64_t NextSerialNumber() noexcept;
 // The error that says on whose behalf an operation ran. The real failure becomes its cause.
 Common::Error MakeDescriptionError(const EntityDescription& description) noexcept;
 
+// An entity that is numbered like a job.
 class DescriptiveEntityBase : public DescriptiveEntity {
  public:
   virtual std::uint64_t GetId() const { return serial_; }

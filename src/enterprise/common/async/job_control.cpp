@@ -1,5 +1,6 @@
 #include "enterprise/common/async/job_control.h"
 
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -249,25 +250,36 @@ void JobControl::Cancel() {
 // destroyed, while that thread is inside the job. Completed merely moves on to `completed`.
 void JobControl::CancelJob(RunState cancelling, RunState completed) {
   const std::shared_ptr<Job> job = job_;
-  const auto leave = [&] {
+  const auto cancel = [&] {
+    if (job) SafeCancel(*job);
+  };
+  TryFinally(cancel, [&] {
     if (Move(cancelling, STATE_CANCELED_WAIT_COMPLETION)) return;
     MoveAtSyncPoint(completed, StateAfterCancellation(), 293);
     FinishRun(std::move(result_));
-  };
-  try {
-    if (job) job->Cancel();
-  } catch (...) {
-    leave();
-    throw;
-  }
-  leave();
+  });
 }
 
 void JobControl::Completed(const Common::Error& error) {
   if (Claim open = Claim::Open; !claim_.compare_exchange_strong(open, Claim::Taken)) {
     return ReportSecondCompleted(State());
   }
-  result_ = DecorateError(error);
+  result_ = error;
+  TryFinally([this] { DecorateError(); }, [this] { PublishResult(); });
+}
+
+void JobControl::DecorateError() {
+  if (!result_ || !describer_) return;
+  try {
+    result_ = WithCause(MakeDescriptionError(describer_->Describe()), result_);
+  } catch (const Common::Error&) {
+    // The failure itself matters more than whose it was.
+  } catch (const std::bad_alloc&) {
+    // Likewise.
+  }
+}
+
+void JobControl::PublishResult() {
   for (;;) {
     switch (const RunState state = State()) {
       case STATE_BEGIN:
@@ -291,15 +303,6 @@ void JobControl::Completed(const Common::Error& error) {
       default:  // The previous run is still being finished.
         break;
     }
-  }
-}
-
-Common::Error JobControl::DecorateError(const Common::Error& error) const noexcept {
-  if (!error || !describer_) return error;
-  try {
-    return WithCause(MakeDescriptionError(describer_->Describe()), error);
-  } catch (...) {
-    return error;  // No description is worth losing the completion for.
   }
 }
 

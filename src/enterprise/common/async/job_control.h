@@ -48,7 +48,8 @@ class JobControl : public ActionHandler {
                const std::function<void()>& abandoned = {});
 
   // Cancels the run. A cancellation that finds no run, or that the action does not honour, stays
-  // pending and cancels the next run before it starts.
+  // pending and cancels the next run before it starts. A Common::Error that the job's Cancel throws
+  // is traced, and the run goes on.
   void Cancel();
 
   // For the action.
@@ -80,7 +81,8 @@ class JobControl : public ActionHandler {
   void PerformReturned();
   void EnterFinishingAfterThrow();
   void CancelJob(RunState cancelling, RunState completed);
-  Common::Error DecorateError(const Common::Error& error) const noexcept;
+  void DecorateError();
+  void PublishResult();
 
   EndedRun Reset();
   void FinishRun(Common::Error error);

@@ -64,17 +64,14 @@ void JobRegistryBase::ExecutionRecord::Completed(const Common::Error& error) {
       Errors::CompletionException, Messages::ExceptionInCompletion,
       Messages::StdExceptionInCompletion, Messages::UnknownExceptionInCompletion,
       kSource.At("Completed", 59));
-  const auto leave_registry = [this] {
-    if (!rejected_) registry_.RecordCompleted(node_);
-  };
-  try {
+  const auto forward = [&] {
     TraceFailure(Common::TraceLevel::HandledFailure,
                  SafeInvoke([&] { ForwardCompletion(error); }, description));
-  } catch (...) {
-    leave_registry();  // Or a shutdown would wait for this record for ever.
-    throw;
-  }
-  leave_registry();
+  };
+  // A record that stayed behind would hold up a shutdown for ever.
+  TryFinally(forward, [this] {
+    if (!rejected_) registry_.RecordCompleted(node_);
+  });
 }
 
 JobRegistryBase::JobRegistryBase(DescriptiveEntity& owner)

@@ -56,7 +56,7 @@ class LazyBarrier::BarrierJob final : public BaseJob,
       barrier->ActionCompleted(node_, error);
     }
 
-    void Cancel() { control_.Cancel(); }
+    virtual void Cancel() { control_.Cancel(); }
 
    private:
     std::shared_ptr<BarrierJob> barrier_;

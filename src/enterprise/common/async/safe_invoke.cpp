@@ -4,6 +4,18 @@
 #include "enterprise/common/async/error.h"
 
 namespace Async {
+namespace {
+
+template <class Call>
+void TraceThrown(Call call) {
+  try {
+    call();
+  } catch (const Common::Error& thrown) {
+    TraceFailure(Common::TraceLevel::HandledFailure, thrown);
+  }
+}
+
+}  // namespace
 
 Common::Error DescribeCurrentException(const OperationDescription& description) {
   try {
@@ -14,11 +26,11 @@ Common::Error DescribeCurrentException(const OperationDescription& description) 
 }
 
 void SafeComplete(ActionHandler& handler, const Common::Error& error) {
-  try {
-    handler.Completed(error);
-  } catch (const Common::Error& thrown) {
-    TraceFailure(Common::TraceLevel::HandledFailure, thrown);
-  }
+  TraceThrown([&] { handler.Completed(error); });
+}
+
+void SafeCancel(Job& job) {
+  TraceThrown([&] { job.Cancel(); });
 }
 
 }  // namespace Async

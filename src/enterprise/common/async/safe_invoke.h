@@ -4,6 +4,7 @@
 
 #include "core/common/error.h"
 #include "enterprise/common/async/action.h"
+#include "enterprise/common/async/job.h"
 #include "enterprise/common/async/operation_description.h"
 
 // Calls into code that the framework does not control. Only a Common::Error is ever caught: an
@@ -28,7 +29,20 @@ Common::Error SafeInvoke(Function&& function, const OperationDescription& descri
   }
 }
 
-// Completes `handler` where no caller could catch what it throws, and traces that instead.
+// For calls whose failure nobody could act on: what they throw is traced.
 void SafeComplete(ActionHandler& handler, const Common::Error& error);
+void SafeCancel(Job& job);
+
+// Calls `body` and then, however that ended, `finally`. Unlike the action of a scope exit,
+// `finally` may throw.
+template <class Body, class Finally>
+void TryFinally(Body body, Finally finally) {
+  try {
+    body();
+  } catch (...) {
+    finally();
+    throw;
+  } finally();
+}
 
 }  // namespace Async

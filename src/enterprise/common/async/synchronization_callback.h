@@ -16,7 +16,8 @@ class SynchronizationCallback : Common::NonCopyable {
   virtual SynchronizationCallback* GetPrevious() const { return previous_; }
   virtual void SetPrevious(SynchronizationCallback* previous) { previous_ = previous; }
 
-  // True keeps the notification from the nodes below.
+  // True keeps the notification from the nodes below. Must not throw: the operation that the thread
+  // is about to wait for is already running.
   virtual bool OnBeforeWait(std::uint64_t argument) = 0;
 
   // Tells this node and those below it, until one deals with it or is suppressed.

@@ -1,5 +1,6 @@
 #include "enterprise/common/async/job_control.h"
 
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -123,6 +124,16 @@ TEST(JobControl, ReportsAndIgnoresABrokenCall) {
   for (const Scenario& scenario : scenarios) Check(scenario);
 }
 
+// Whoever gets an error from Perform takes the run for over, and frees what it still needs.
+TEST(JobControl, RunGoesOnWhenItsJobThrowsFromCancel) {
+  const Scenario scenarios[] = {
+      {"pf", "c", "t", "3[643", {kFailure}},
+      {"pcf", "", "t", "1[843", {kFailure}},
+      {"pc", "", "xt", "1[890", {0xF90002}},
+  };
+  for (const Scenario& scenario : scenarios) Check(scenario);
+}
+
 TEST(JobControl, ReportsDestructionDuringARun) {
   const Testing::TraceRecorder traces;
   ManualAction action;
@@ -175,6 +186,30 @@ TEST(JobControl, DescribesOnlyAFailureThatTheActionCompletesWith) {
   EXPECT_EQ(handler.Result().Head()->Location.line, 50U);
   ASSERT_EQ(traces.Entries().size(), 1U);
   EXPECT_EQ(traces.Entries()[0].level, 4U);
+}
+
+template <class Exception>
+class ThrowingDescriber final : public DescriptiveEntity {
+  EntityDescription Describe() const override { throw Exception(); }
+};
+
+TEST(JobControl, DescriberThatThrowsCostsOnlyTheDescription) {
+  ThrowingDescriber<Common::Error> failing;
+  ThrowingDescriber<std::bad_alloc> without_memory;
+  ThrowingDescriber<Foreign> foreign;
+  for (DescriptiveEntity* describer :
+       std::initializer_list<DescriptiveEntity*>{&failing, &without_memory, &foreign}) {
+    ManualAction action;
+    Handler handler;
+    JobControl control;
+    control.Perform(action, &handler, describer);
+    if (describer == &foreign) {
+      EXPECT_THROW(action.Complete(MakeError(kFailure)), Foreign);
+    } else {
+      action.Complete(MakeError(kFailure));
+    }
+    EXPECT_THAT(handler.Wait(), ElementsAre(kFailure));
+  }
 }
 
 TEST(JobControl, TracesAHandlerThatThrowsOrIsMissing) {

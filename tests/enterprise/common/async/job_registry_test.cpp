@@ -81,6 +81,23 @@ TEST_F(JobRegistryTest, NothingThatThrowsHoldsUpTheShutdown) {
   EXPECT_THAT(CodesOf(traces_.Entries()[0].error), ElementsAre(0xF90011, kFailure));
 }
 
+TEST_F(JobRegistryTest, HardShutdownGoesOnPastAJobThatCannotBeCancelled) {
+  ManualAction stubborn, next;
+  stubborn.on_cancel = [] { throw MakeError(kFailure); };
+  Handler stubborn_handler, next_handler;
+  Perform(stubborn, stubborn_handler);
+  Perform(next, next_handler);
+  registry_->Shutdown(stopped_);
+  EXPECT_EQ(next_handler.Count(), 1);
+  EXPECT_EQ(stopped_.Count(), 0);
+
+  stubborn.Complete();
+  EXPECT_EQ(stopped_.Count(), 1);
+  ASSERT_EQ(traces_.Entries().size(), 1U);
+  EXPECT_EQ(traces_.Entries()[0].level, 4U);
+  EXPECT_THAT(CodesOf(traces_.Entries()[0].error), ElementsAre(kFailure));
+}
+
 TEST_F(JobRegistryTest, ReportsDestructionWithoutShutdown) {
   registry_.reset();
   EXPECT_THAT(traces_.Assertions(),

@@ -1,8 +1,10 @@
 #include "enterprise/common/async/service/timeout_service.h"
 
 #include <array>
+#include <new>
 
 #include "doubles.h"
+#include "support/allocations.h"
 
 namespace Async {
 namespace {
@@ -65,6 +67,22 @@ TEST_F(TimeoutServiceTest, ActionOrTimeoutDecidesWhicheverEndsFirst) {
   service_->PerformWithTimeout({}, slow, 1, MakeError(kOtherFailure), too_late);
   EXPECT_THAT(too_late.Wait(), ElementsAre(kOtherFailure));
   EXPECT_EQ(slow.cancels, 1);
+}
+
+TEST_F(TimeoutServiceTest, StartThatThrowsLeavesNothingForStopToComplete) {
+  for (std::size_t successes = 0;; ++successes) {
+    Handler handler;
+    std::shared_ptr<Job> job;
+    try {
+      const Testing::AllocationWatch watch(successes);
+      job = service_->StartTimeout({}, kNever, handler);
+    } catch (const std::bad_alloc&) {
+    } catch (const Common::Error&) {  // There was no memory for the monitor's thread.
+    }
+    service_ = CreateTimeoutService(accessor_);
+    ASSERT_EQ(handler.Count(), job ? 1 : 0) << successes;
+    if (job) break;
+  }
 }
 
 TEST_F(TimeoutServiceTest, CompletesEachOnceWhenStartFiringCancelAndStopRace) {

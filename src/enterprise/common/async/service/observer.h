@@ -15,7 +15,8 @@ class ServiceObserver : Common::NonCopyable {
   // The service itself never sends this one.
   virtual void Notify(std::uint64_t value) = 0;
 
-  // More tasks run at once in one of the pools than ever before.
+  // More tasks run at once in one of the pools than ever before. Two new maxima that are reached
+  // at the same moment may be heard in either order.
   virtual void ConcurrencyChanged(std::uint64_t maximum) = 0;
 };
 

@@ -19,7 +19,7 @@ class Stack : Common::NonCopyable {
   // One line a frame, across all hand-offs, with a marker line at each.
   virtual std::string Trace() const = 0;
   // Holds its place in the order of operations, and has no effect.
-  virtual void Reserved() const {}
+  virtual void Reserved5() const {}
   // Throws std::bad_weak_ptr when the stack is not shared.
   virtual std::shared_ptr<Stack> SharedFromThis() = 0;
   // May be null.

@@ -1,6 +1,7 @@
 #include "enterprise/common/async/service/system_thread_pool.h"
 
 #include <mutex>
+#include <new>
 
 #include "core/common/error.h"
 #include "core/common/pool_thread.h"
@@ -48,6 +49,8 @@ void SystemThreadPool::Join(const Threads& threads) {
       thread.handle->Wait();
     } catch (const Common::Error& error) {
       TraceFailure(Common::TraceLevel::Diagnostic, error);
+    } catch (const std::bad_alloc&) {
+      // The wait failed, and there is no memory to read why.
     }
   }
 }

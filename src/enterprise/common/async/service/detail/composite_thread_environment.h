@@ -23,6 +23,7 @@ class CompositeThreadEnvironment final : public ThreadEnvironment {
   const Elements elements_;
 };
 
+// Owns the registered accessors, and is one accessor for all of them.
 class CompositeThreadEnvironmentRegistry final : public ThreadEnvironmentRegistry,
                                                  public ThreadEnvironmentAccessor {
  public:

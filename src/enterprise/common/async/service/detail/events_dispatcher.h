@@ -9,6 +9,7 @@
 
 namespace Async::Detail {
 
+// Shares ownership of the service's observers, and is itself the observer that the pools notify.
 class ServiceEventsDispatcher final : public ObserverRegistry, public ServiceObserver {
  public:
   void AddObserver(std::shared_ptr<ServiceObserver> observer) override;

@@ -33,12 +33,15 @@ class StackLogic final : public Stack,
   int FrameCount() const override { return frame_count_; }
   std::string FrameText(int index) const override;
   std::string Trace() const override;
+  void Reserved5() const override { Reserved9(); }
   std::shared_ptr<Stack> SharedFromThis() override { return shared_from_this(); }
   std::shared_ptr<Stack> Parent() const override { return parent_; }
   bool IsDelivery() const override { return delivery_; }
 
  private:
   static constexpr int kMaxFrames = 255;
+
+  virtual void Reserved9() const {}
 
   void BuildTrace(const StackService* service);
   void Store(const void* const* addresses, int count) override;

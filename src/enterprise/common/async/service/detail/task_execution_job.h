@@ -35,7 +35,7 @@ class TaskExecutionJob final : public BaseJob, public CancellationControl {
   void Run() override;
   void CancelDuringRun() override;
   void CancelBeforeRun() override;
-  void RunTask(Stack& stack, ThreadTask& task);
+  virtual void RunTask(Stack& stack, ThreadTask& task);
 
   std::shared_ptr<ThreadTask> task_;            // Until it runs.
   const std::weak_ptr<ThreadTask> task_watch_;  // For a cancellation, which may come too late.

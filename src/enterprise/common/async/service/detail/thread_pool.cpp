@@ -111,8 +111,9 @@ std::shared_ptr<Job> ThreadPool::Execute(std::shared_ptr<ThreadTask> task, Actio
 std::shared_ptr<Job> ThreadPool::ExecuteInEnvironment(
     std::shared_ptr<ThreadTask> task, std::shared_ptr<ThreadEnvironment> environment,
     ActionHandler& handler) {
-  if (observers_.HasObservers())
+  if (observers_.HasObservers()) {
     task = std::make_shared<ConcurrencyTracker>(*this, std::move(task));
+  }
   PerformInSystemPool action(std::move(task), std::move(environment), accessor_, system_pool_,
                              stack_service_);
   return registry_.Perform(action, {handler, accessor_, accessor_.Capture()}, completion_bridge);

@@ -47,6 +47,7 @@ class TwoPhaseMetronome final : public Metronome {
   Common::Thread thread_{ThreadMain, this};  // Last, as it uses all the rest.
 };
 
+// Owns one metronome for each interval that was ever asked for. Any thread may ask.
 class TwoPhaseMetronomeProvider final : public MetronomeProvider {
  public:
   ~TwoPhaseMetronomeProvider() override;
