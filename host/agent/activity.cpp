@@ -1,5 +1,6 @@
 #include "host/agent/activity.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "host/agent/errors.h"
@@ -36,9 +37,8 @@ void Activity::Cancel(const Common::Error& reason) {
   const std::lock_guard lock(mutex_);
   cancelled_ = true;
   reason_ = reason;
-  for (auto handler = handlers_.rbegin(); handler != handlers_.rend(); ++handler) {
-    (*handler)->Cancel(reason);
-  }
+  std::for_each(handlers_.rbegin(), handlers_.rend(),
+                [&](Tol::CancelHandler* handler) { handler->Cancel(reason); });
 }
 
 void Activity::SetResult(std::unique_ptr<Por::Construction::Unit>& result) {

@@ -190,6 +190,7 @@ class FakeCommand final : public Core::AddOnImplBase<Command> {
       : name_(std::move(name)), work_(std::move(work)) {}
 
   std::string GetName() const override { return name_; }
+  std::string GetName() override { return name_; }
   std::int32_t GetVersion() const override { return 1; }
   SharedUnit Execute(const Por::View::Unit&, Runtime::ComponentManager*,
                      const Common::Credentials&) override {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <functional>
 #include <new>
@@ -15,6 +13,7 @@
 #include "sample_units.h"
 #include "support/allocations.h"
 #include "support/errors.h"
+#include "support/slots.h"
 
 namespace Por {
 namespace {
@@ -22,11 +21,7 @@ namespace {
 using namespace Samples;
 using Testing::ErrorOf;
 
-// In the Itanium ABI a pointer to a virtual member holds 1 plus its offset in the table.
-template <class Signature, class Class>
-std::size_t SlotOf(Signature Class::*member) {
-  return (std::bit_cast<std::array<std::size_t, 2>>(member)[0] - 1) / sizeof(void*);
-}
+using Testing::SlotOf;
 
 TEST(UnitInterfaces, KeepTheSlotsThatOtherModulesCall) {
   ForEachDataType([]<class T>(std::type_identity<T>) {

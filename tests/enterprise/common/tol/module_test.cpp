@@ -1,7 +1,5 @@
 // What the agent sees of a module that links the command framework.
 
-#include <bit>
-#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,23 +8,17 @@
 #include "enterprise/common/tol/command/factory_addon.h"
 #include "enterprise/common/tol/command/public_command.h"
 #include "enterprise/common/tol/command/type_declaration_addon.h"
+#include "enterprise/core/addons/impl/addons_loader.h"
 #include "enterprise/core/addons/impl/controller.h"
 #include "fixture.h"
+#include "support/slots.h"
 
 namespace Tol::Test {
 namespace {
 
 using testing::ElementsAre;
+using Testing::FillSlotsFrom;
 using testing::HasSubstr;
-
-// A pointer to a virtual member holds its offset in the virtual table, plus one.
-template <class Member>
-std::size_t SlotOf(Member member) {
-  struct Representation {
-    std::size_t offset, adjustment;
-  };
-  return std::bit_cast<Representation>(member).offset / sizeof(void*);
-}
 
 TEST(Module, InterfacesHaveTheNamesThatTheAgentKnows) {
   using Common::InterfaceTypeName;
@@ -37,28 +29,46 @@ TEST(Module, InterfacesHaveTheNamesThatTheAgentKnows) {
                "PN7Runtime20ConnectivityProviderE");
 }
 
-// A virtual destructor takes two slots.
 TEST(Module, OperationsAreInTheSlotsThatTheAgentKnows) {
-  EXPECT_EQ(SlotOf(&Core::AddonSink::Take), 0U);
-  EXPECT_EQ(SlotOf(&Core::AddonHandler<Core::Addon>::Handle), 0U);
-  EXPECT_EQ(SlotOf(&Core::AddonsLoader::Browse), 1U);
-  EXPECT_EQ(SlotOf(&Core::Addon::GetName), 3U);
-  EXPECT_EQ(SlotOf(&Core::Addon::SetEnvironment), 5U);
-  EXPECT_EQ(SlotOf(&Por::TypeDeclarationVisitor::Declare), 2U);
-  EXPECT_EQ(SlotOf(&Por::TypeDeclarationAddon::DeclareTypes), 2U);
-  EXPECT_EQ(SlotOf(&FactoryAddon::GetFactory), 2U);
-  EXPECT_EQ(SlotOf(&CommandFactory::BuildDefaultArgument), 7U);
-  EXPECT_EQ(SlotOf(&CommandFactory::NewCommand), 9U);
-  EXPECT_EQ(SlotOf(&Command::Run), 2U);
-  EXPECT_EQ(SlotOf(&CommandBase::GetTitle), 6U);
-  EXPECT_EQ(SlotOf(&ActivityContext::GetActivityData), 6U);
-  EXPECT_EQ(SlotOf(&ActivityContext::GetComponentManager), 13U);
-  EXPECT_EQ(SlotOf(&ActivityContext::SetDetails), 17U);
-  EXPECT_EQ(SlotOf(&ActivityContext::Reserved17), 18U);
-  EXPECT_EQ(SlotOf(&ActivityUser::GetName), 3U);
-  EXPECT_EQ(SlotOf(&Locking::Lock::Acquire), 6U);
-  EXPECT_EQ(SlotOf(&Runtime::MachineConnector::ByTrustedCertificate), 4U);
-  EXPECT_EQ(SlotOf(&Binding::AccessPoint::GetSessionId), 10U);
+  using Context = ActivityContext;
+  using Factory = CommandFactory;
+  using Connector = Runtime::MachineConnector;
+  EXPECT_TRUE(FillSlotsFrom(0, &Core::AddonSink::Take));
+  EXPECT_TRUE(FillSlotsFrom(0, &Core::AddonHandler<Core::Addon>::Handle));
+  EXPECT_TRUE(FillSlotsFrom(0, &Core::AddonsLoader::LoadModule, &Core::AddonsLoader::Browse));
+  EXPECT_TRUE(FillSlotsFrom(2, &Core::AddonLoaderProvider::CreateLoader));
+  EXPECT_TRUE(FillSlotsFrom(2, &Core::Addon::FindByTypeName, &Core::Addon::GetName,
+                            &Core::Addon::GetVersion, &Core::Addon::SetEnvironment));
+  EXPECT_TRUE(FillSlotsFrom(2, &Por::TypeDeclarationVisitor::Declare));
+  EXPECT_TRUE(FillSlotsFrom(2, &Por::TypeDeclarationAddon::DeclareTypes,
+                            &Por::TypeDeclarationAddon::Reserved2));
+  EXPECT_TRUE(FillSlotsFrom(2, &FactoryAddon::GetFactory, &FactoryAddon::ReleaseFactory));
+  EXPECT_TRUE(FillSlotsFrom(2, &Factory::CreateCommand, &Factory::GetCommandId,
+                            &Factory::GetQueueName, &Factory::GetNumber, &Factory::IsBusiness,
+                            &Factory::BuildDefaultArgument, &Factory::MakeCommand,
+                            &Factory::NewCommand));
+  EXPECT_TRUE(FillSlotsFrom(2, &CommandBase::Run, &CommandBase::GetInfo,
+                            &CommandBase::GetDescription, &CommandBase::GetCommandId,
+                            &CommandBase::GetTitle));
+  EXPECT_TRUE(FillSlotsFrom(2, &CancelHandler::Cancel));
+  EXPECT_TRUE(FillSlotsFrom(2, &Context::SetResult));
+  EXPECT_TRUE(FillSlotsFrom(6, &Context::GetActivityData));
+  EXPECT_TRUE(FillSlotsFrom(13, &Context::GetComponentManager, &Context::GetUser,
+                            &Context::PushCancelHandler, &Context::PopCancelHandler,
+                            &Context::SetDetails, &Context::Reserved17));
+  EXPECT_TRUE(FillSlotsFrom(3, &ActivityUser::GetName));
+  EXPECT_TRUE(FillSlotsFrom(2, &Runtime::ComponentManager::GetComponent));
+  EXPECT_TRUE(FillSlotsFrom(2, &Locking::LockManager::CreateLock));
+  EXPECT_TRUE(FillSlotsFrom(2, &Locking::Lock::GetResource, &Locking::Lock::SetParameter));
+  EXPECT_TRUE(FillSlotsFrom(6, &Locking::Lock::Acquire));
+  EXPECT_TRUE(FillSlotsFrom(2, &Locking::Acquisition::Cancel));
+  EXPECT_TRUE(FillSlotsFrom(2, &Locking::Acquirer::OnAcquired, &Locking::Acquirer::OnError));
+  EXPECT_TRUE(FillSlotsFrom(2, &Locking::HeldLock::GetName, &Locking::HeldLock::Release));
+  EXPECT_TRUE(FillSlotsFrom(2, &Runtime::ConnectivityProvider::OpenMachine));
+  EXPECT_TRUE(FillSlotsFrom(2, &Connector::ByLogon, &Connector::ByExplicitLogon,
+                            &Connector::ByTrustedCertificate, &Connector::ByCertificate));
+  EXPECT_TRUE(FillSlotsFrom(2, &Runtime::AccessPointBinder::Bind));
+  EXPECT_TRUE(FillSlotsFrom(10, &Binding::AccessPoint::GetSessionId));
 }
 
 TEST(Module, TracesReachTheAgentsLogFromLoadOnWhateverTheThreshold) {

@@ -30,8 +30,15 @@ Common::String ReadAgentName(std::shared_ptr<const Por::View::Unit> activity_dat
   try {
     return Por::Util::GetValue<Common::String>(location.Resolve());
   } catch (const Common::Error& cause) {
-    throw Por::MakeFailedToConvertError(location.Path()).SetSubError(cause);
+    Por::MakeFailedToConvertError(location.Path()).SetSubError(cause).Throw();
   }
+}
+
+Common::Error MakeFailResultWithName(const std::string& command_id, const Common::String& text,
+                                     const Common::String& agent_name) {
+  return ResultWithAgent::Make(Errors::CommandFailed, text,
+                               kCommandSource.At("MakeFailResultWithName", 515), command_id.c_str(),
+                               agent_name.c_str());
 }
 
 }  // namespace
@@ -52,14 +59,11 @@ Common::Error MakeFailResult(const Common::Guid& command_id, const Common::Strin
                              ActivityContext& context) {
   const std::string id = Common::FormatGuid(command_id);
   const Common::String text = Common::FormatMessage(Messages::CommandFailed, {title});
-  auto activity_data = context.GetActivityData();
-  if (!activity_data) {
-    return PlainResult::Make(Errors::CommandFailed, text, kCommandSource.At("MakeFailResult", 508),
-                             id.c_str());
+  if (auto activity_data = context.GetActivityData()) {
+    return MakeFailResultWithName(id, text, ReadAgentName(std::move(activity_data)));
   }
-  return ResultWithAgent::Make(Errors::CommandFailed, text,
-                               kCommandSource.At("MakeFailResultWithName", 515), id.c_str(),
-                               ReadAgentName(std::move(activity_data)).c_str());
+  return PlainResult::Make(Errors::CommandFailed, text, kCommandSource.At("MakeFailResult", 508),
+                           id.c_str());
 }
 
 }  // namespace Tol

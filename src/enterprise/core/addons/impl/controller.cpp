@@ -8,8 +8,7 @@
 namespace Core {
 namespace {
 
-// The copy keeps the trigger alive during the call.
-void RunLoadingTrigger(std::shared_ptr<AddonLoadingTrigger> trigger, AddonSink& sink) {
+void RunLoadingTrigger(const std::shared_ptr<AddonLoadingTrigger>& trigger, AddonSink& sink) {
   if (trigger) trigger->Run(sink);
 }
 

@@ -21,7 +21,8 @@ class Command : Common::NonCopyable {
  public:
   virtual ~Command() = default;
 
-  virtual std::string GetName() const = 0;
+  // Not const, so that it keeps a slot of its own beside Core::Addon::GetName in an add-on.
+  virtual std::string GetName() = 0;
 
   // From the unit of the stage's parameters to the unit of its result. Throws Common::Error.
   virtual std::shared_ptr<Por::Construction::Unit> Execute(

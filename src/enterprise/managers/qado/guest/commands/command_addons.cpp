@@ -104,10 +104,12 @@ class AddOnImpl final : public Core::AddOnImplBase<Command> {
             std::shared_ptr<CommandEnvironment> environment)
       : name_(stage.command_name), work_(work), environment_(std::move(environment)) {}
 
-  // As an add-on and as a command.
+  // As an add-on.
   std::string GetName() const override { return name_; }
   std::int32_t GetVersion() const override { return 1; }
 
+  // As a command.
+  std::string GetName() override { return name_; }
   std::shared_ptr<Por::Construction::Unit> Execute(
       const Por::View::Unit& parameters, Runtime::ComponentManager* component_manager,
       const Common::Credentials& credentials) override {

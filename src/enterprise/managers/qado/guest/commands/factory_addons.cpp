@@ -12,8 +12,13 @@
 
 namespace AppAware {
 
+using PrepareBackupCommand_XIDL_GEN_Factory = Tol::Factories::Basic<PrepareBackupCommandLogic>;
+using AfterSnapshotCommand_XIDL_GEN_Factory = Tol::Factories::Basic<AfterSnapshotCommandLogic>;
+using CommitBackupCommand_XIDL_GEN_Factory = Tol::Factories::Basic<CommitBackupCommandLogic>;
+using DismissBackupCommand_XIDL_GEN_Factory = Tol::Factories::Basic<DismissBackupCommandLogic>;
+
 // The add-on also answers to the name of its own class, `Self`.
-template <class Self, class Logic>
+template <class Self, const Stage& Which, class Factory>
 class StageFactoryAddon : public Tol::BaseFactoryAddon {
  public:
   static void Offer(Core::AddonSink& sink) {
@@ -22,7 +27,7 @@ class StageFactoryAddon : public Tol::BaseFactoryAddon {
     Core::OfferAddon(sink, std::move(addon));
   }
 
-  std::string GetName() const override { return Logic::kStage.factory_addon_name; }
+  std::string GetName() const override { return Which.factory_addon_name; }
 
  private:
   static constexpr std::int32_t kFactoryNumber = 2;
@@ -32,20 +37,24 @@ class StageFactoryAddon : public Tol::BaseFactoryAddon {
   }
 
   std::unique_ptr<Tol::BaseCommandFactory> CreateFactory() override {
-    return std::make_unique<Tol::Factories::Basic<Logic>>(Tol::FactoryDescriptor{
-        Logic::kStage.CommandId(), Tol::kDefaultQueue, kFactoryNumber, Tol::Category::kBusiness});
+    return std::make_unique<Factory>(Tol::FactoryDescriptor{
+        Which.CommandId(), Tol::kDefaultQueue, kFactoryNumber, Tol::Category::kBusiness});
   }
 };
 
 // The agent looks for these very names, so they are classes and stay in this namespace.
 class PrepareBackupCommandFactoryAddon final
-    : public StageFactoryAddon<PrepareBackupCommandFactoryAddon, PrepareBackupCommandLogic> {};
+    : public StageFactoryAddon<PrepareBackupCommandFactoryAddon, kPrepareStage,
+                               PrepareBackupCommand_XIDL_GEN_Factory> {};
 class AfterSnapshotCommandFactoryAddon final
-    : public StageFactoryAddon<AfterSnapshotCommandFactoryAddon, AfterSnapshotCommandLogic> {};
+    : public StageFactoryAddon<AfterSnapshotCommandFactoryAddon, kAfterSnapshotStage,
+                               AfterSnapshotCommand_XIDL_GEN_Factory> {};
 class CommitBackupCommandFactoryAddon final
-    : public StageFactoryAddon<CommitBackupCommandFactoryAddon, CommitBackupCommandLogic> {};
+    : public StageFactoryAddon<CommitBackupCommandFactoryAddon, kCommitStage,
+                               CommitBackupCommand_XIDL_GEN_Factory> {};
 class DismissBackupCommandFactoryAddon final
-    : public StageFactoryAddon<DismissBackupCommandFactoryAddon, DismissBackupCommandLogic> {};
+    : public StageFactoryAddon<DismissBackupCommandFactoryAddon, kDismissStage,
+                               DismissBackupCommand_XIDL_GEN_Factory> {};
 
 void RegisterPrepareFactoryAddon(Core::AddonSink& sink) {
   PrepareBackupCommandFactoryAddon::Offer(sink);

@@ -10,31 +10,41 @@
 
 namespace AppAware {
 
-// A stage as the command that the agent runs. It leaves the work to the add-on of the stage's name.
-template <const Stage& Which, class Parameters, class Result>
-class StageLogic final : public Tol::TypifiedCommand<Parameters, Result> {
+// The command from `Parameters` to `Result`. The order of StageLogic's slots needs the virtual
+// base.
+template <class Parameters, class Result>
+class StageCommand : public virtual Tol::TypifiedCommand<Parameters, Result> {
  public:
-  static constexpr const Stage& kStage = Which;
+  using StageResult = Result;
+};
 
-  Common::Guid GetCommandId() const override { return kStage.CommandId(); }
-  Common::String GetTitle() const override { return Common::GetMessageText(kStage.title); }
+using PrepareBackupCommand = StageCommand<PrepareStageParameters, PrepareStageResult>;
+using AfterSnapshotCommand = StageCommand<AfterSnapshotStageParameters, AfterSnapshotStageResult>;
+using CommitBackupCommand = StageCommand<CommitStageParameters, CommitStageResult>;
+using DismissBackupCommand = StageCommand<BackupStageParameters, BackupStageResult>;
+
+// A stage as the command that the agent runs. It leaves the work to the add-on of the stage's name.
+template <const Stage& Which, class Base>
+class StageLogic final : public Base {
+ public:
+  Common::Guid GetCommandId() const override { return Which.CommandId(); }
+  Common::String GetTitle() const override { return Common::GetMessageText(Which.title); }
   Common::String GetDescription() const override {
-    return Common::GetMessageText(kStage.description);
+    return Common::GetMessageText(Which.description);
   }
 
  private:
+  using Result = typename Base::StageResult;
+
   Result DoExecute() override {
-    return Result(RunNamedCommand(kStage.command_name, this->GetParameters(),
+    return Result(RunNamedCommand(Which.command_name, this->GetParameters(),
                                   this->GetActivityContext().GetComponentManager()));
   }
 };
 
-using PrepareBackupCommandLogic =
-    StageLogic<kPrepareStage, PrepareStageParameters, PrepareStageResult>;
-using AfterSnapshotCommandLogic =
-    StageLogic<kAfterSnapshotStage, AfterSnapshotStageParameters, AfterSnapshotStageResult>;
-using CommitBackupCommandLogic = StageLogic<kCommitStage, CommitStageParameters, CommitStageResult>;
-using DismissBackupCommandLogic =
-    StageLogic<kDismissStage, BackupStageParameters, BackupStageResult>;
+using PrepareBackupCommandLogic = StageLogic<kPrepareStage, PrepareBackupCommand>;
+using AfterSnapshotCommandLogic = StageLogic<kAfterSnapshotStage, AfterSnapshotCommand>;
+using CommitBackupCommandLogic = StageLogic<kCommitStage, CommitBackupCommand>;
+using DismissBackupCommandLogic = StageLogic<kDismissStage, DismissBackupCommand>;
 
 }  // namespace AppAware
