@@ -3,12 +3,16 @@
 // The option "Directory" names the folder. Each *.db in it is a group of the same name, with the
 // database as its primary path and the write-ahead log as its secondary path.
 
+#include <dirent.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -36,6 +40,22 @@ constexpr char kStateQuery[] =
     "SELECT 'page_count=' || page_count FROM pragma_page_count";
 
 Common::String ToText(const fs::path& path) { return FileNameCodec::ToUtf16(path.native()); }
+
+// The directory_iterator of libstdc++ 12 would end the agent's process when memory runs out.
+std::vector<fs::path> ListDirectory(const fs::path& directory) {
+  std::vector<fs::path> files;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(directory.c_str()), closedir);
+  while (stream) {
+    errno = 0;
+    const dirent* const entry = readdir(stream.get());
+    if (!entry) break;
+    files.push_back(directory / entry->d_name);
+  }
+  if (const std::error_code error(errno, std::generic_category()); error) {
+    throw fs::filesystem_error("cannot list", error);
+  }
+  return files;
+}
 
 // Files record their failures, so they are asked afterwards.
 void SaveStream(AppAware::Archive& archive, const std::string& id, const std::string& contents) {
@@ -109,11 +129,11 @@ class SqliteAddOn final : public Core::AddOnImplBase<AppAware::AddOn> {
   // Only Common::Error is a plug-in's failure; any other exception would end the whole stage.
   void DiscoverGroups(AppAware::Topology& topology) override try {
     Directory() = fs::canonical(Directory());
-    for (const fs::directory_entry& entry : fs::directory_iterator(Directory())) {
-      if (entry.path().extension() != ".db" || !entry.is_regular_file()) continue;
-      const auto group = topology.GetNewGroup(Common::ToUtf8(ToText(entry.path().filename())));
-      group->AddPrimaryPath(ToText(entry.path()));
-      group->AddSecondaryPath(ToText(entry.path()) + u"-wal");
+    for (const fs::path& file : ListDirectory(Directory())) {
+      if (file.extension() != ".db" || !fs::is_regular_file(file)) continue;
+      const auto group = topology.GetNewGroup(Common::ToUtf8(ToText(file.filename())));
+      group->AddPrimaryPath(ToText(file));
+      group->AddSecondaryPath(ToText(file) + u"-wal");
     }
   } catch (const fs::filesystem_error& error) {
     PathError::Make(Errors::Directory, u"The option 'Directory' names no readable folder.",

@@ -1,6 +1,6 @@
 #include "core/file/glob.h"
 
-#include <unicode/unistr.h>
+#include <unicode/ustring.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -182,11 +182,16 @@ std::vector<std::size_t> FindAlternatives(StringView pattern) {
   return starts;
 }
 
-bool ToLower(String& text) {
-  icu::UnicodeString lower(text.data(), static_cast<std::int32_t>(text.size()));
-  if (lower.toLower().isBogus()) return false;
-  text.assign(lower.getBuffer(), lower.length());
-  return true;
+// In the root locale, for which ICU allocates nothing. Short of memory, it can deadlock while it
+// looks for the process's own.
+String ToLower(StringView text) {
+  String lower(text.size(), u'\0');
+  for (;;) {
+    UErrorCode status = U_ZERO_ERROR;
+    lower.resize(u_strToLower(lower.data(), static_cast<std::int32_t>(lower.size()), text.data(),
+                              static_cast<std::int32_t>(text.size()), "", &status));
+    if (status != U_BUFFER_OVERFLOW_ERROR) return lower;
+  }
 }
 
 void TrimSeparators(String& text, const i_dir& dir) {
@@ -200,7 +205,10 @@ bool GlobMatchPath(const char16_t* path, const char16_t* pattern, std::uint32_t 
   String text = path;
   String mask = pattern;
   std::replace(text.begin(), text.end(), u'\\', u'/');
-  if ((flags & GlobFlags::FoldCase) && !(ToLower(text) && ToLower(mask))) return false;
+  if (flags & GlobFlags::FoldCase) {
+    text = ToLower(text);
+    mask = ToLower(mask);
+  }
   if (dir) {
     TrimSeparators(text, *dir);
     TrimSeparators(mask, *dir);

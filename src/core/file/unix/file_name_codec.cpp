@@ -92,7 +92,9 @@ bool DecodeRun(std::string_view bytes, Common::String& out) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::UnicodeString text(bytes.data(), static_cast<std::int32_t>(bytes.size()), shared.Get(),
                                 status);
-  if (U_FAILURE(status) || text.isBogus()) return false;
+  // When the text cannot grow, ICU leaves the status as it was before the attempt.
+  if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) return false;
+  if (text.isBogus()) throw std::bad_alloc();
   out.append(text.getBuffer(), text.length());
   return true;
 }

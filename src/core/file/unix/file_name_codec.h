@@ -9,7 +9,7 @@
 //
 // Every byte string survives the round trip: a byte that cannot be decoded is escaped as U+F800
 // plus its value, and so is each byte of a character that would be mistaken for such an escape.
-// A failed conversion gives an empty text.
+// A failed conversion gives an empty text, but lack of memory throws std::bad_alloc.
 namespace FileNameCodec {
 
 Common::String ToUtf16(std::string_view native);
