@@ -12,9 +12,6 @@ namespace {
 
 constexpr Common::SourceFile kSource{"enterprise/common/por/array_value_holder"};
 
-// Spares a short array its first steps of growth.
-constexpr std::size_t kFirstCapacity = 3;
-
 void CheckOutOfRange(std::uint64_t index, std::uint64_t limit) {
   if (index >= limit) {
     throw ModuleError(Errors::OutOfRange, Messages::OutOfRange,
@@ -34,7 +31,6 @@ void ArrayValueHolder::Insert(std::uint64_t index, UnitPtr&& unit) {
   if (!unit) {
     throw ModuleError(Errors::NullUnit, Messages::NullUnit, kSource.At("Insert", __LINE__));
   }
-  elements_.reserve(kFirstCapacity);
   elements_.insert(elements_.begin() + static_cast<std::ptrdiff_t>(index), std::move(unit));
 }
 

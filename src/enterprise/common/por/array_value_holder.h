@@ -1,8 +1,8 @@
 #pragma once
 
+#include <boost/container/small_vector.hpp>
 #include <cstdint>
 #include <utility>
-#include <vector>
 
 #include "enterprise/common/por/unit.h"
 
@@ -52,7 +52,8 @@ class ArrayValueHolder final : public Construction::ArrayValue {
     }
   }
 
-  std::vector<UnitPtr> elements_;
+  // A short array needs no block of its own, which is much of what copying a tree costs.
+  boost::container::small_vector<UnitPtr, 3> elements_;
 };
 
 }  // namespace Por

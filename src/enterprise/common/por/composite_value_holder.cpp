@@ -12,15 +12,12 @@ namespace {
 
 constexpr Common::SourceFile kSource{"enterprise/common/por/composite_value_holder"};
 
-// Most composites never need to grow beyond this.
-constexpr std::size_t kFirstCapacity = 7;
-
 }  // namespace
 
 template <class Property>
 class CompositeValueHolder::IteratorState final : public ItemRange<Property>::State {
  public:
-  explicit IteratorState(const std::vector<PropertyPtr>& properties) : properties_(properties) {}
+  explicit IteratorState(const Properties& properties) : properties_(properties) {}
 
   Property& Current() const override { return *properties_[position_]; }
   bool HasCurrent() const override { return position_ < properties_.size(); }
@@ -31,7 +28,7 @@ class CompositeValueHolder::IteratorState final : public ItemRange<Property>::St
 
  private:
   std::size_t position_ = 0;
-  const std::vector<PropertyPtr>& properties_;
+  const Properties& properties_;
 };
 
 ItemRange<const View::Property> CompositeValueHolder::Items() const {
@@ -50,7 +47,6 @@ void CompositeValueHolder::Set(PropertyPtr&& property) {
     properties_[place.index] = std::move(property);
     return;
   }
-  properties_.reserve(kFirstCapacity);
   properties_.insert(properties_.begin() + place.index, std::move(property));
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <boost/container/small_vector.hpp>
 #include <cstddef>
-#include <vector>
 
 #include "enterprise/common/por/unit.h"
 
@@ -28,6 +28,9 @@ class CompositeValueHolder final : public Construction::CompositeValue {
   ItemRange<Construction::Property> Items() override;
 
  private:
+  // Most composites need no block of their own, which is much of what copying a tree costs.
+  using Properties = boost::container::small_vector<PropertyPtr, 7>;
+
   template <class Property>
   class IteratorState;
 
@@ -51,7 +54,7 @@ class CompositeValueHolder final : public Construction::CompositeValue {
     }
   }
 
-  std::vector<PropertyPtr> properties_;
+  Properties properties_;
 };
 
 }  // namespace Por
