@@ -1,0 +1,128 @@
+// Times our code against references, and ends with "<row> <our time / reference's time> <limit>".
+//
+// Each repetition measures both sides one after the other, taking turns at going first, so that
+// whatever else the machine does falls on both. The ratio is that of their medians.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "rows.h"
+
+namespace Bench {
+namespace {
+
+struct Row {
+  const char* name;
+  Contest (*make)();
+  int repetitions;
+  double limit;
+};
+
+constexpr Row kRows[] = {
+    {"xml_read", XmlRead, 41, 0.8},
+    {"xml_write", XmlWrite, 41, 0.8},
+    {"unit_read", UnitRead, 41, 1.0},
+    {"unit_write", UnitWrite, 41, 1.5},
+    {"unit_copy", UnitCopy, 41, 1.25},
+    {"utf8_decode", Utf8Decode, 41, 1.0},
+    {"job_run", JobRun, 41, 0.5},
+    {"backup", Backup, 21, 1.15},
+    {"restore", Restore, 9, 1.15},
+    {"prepare", Prepare, 11, 1.5},
+    {"prepare_growth", PrepareGrowth, 3, 1.2},
+};
+
+// Work that is quicker than this is repeated within a measurement.
+constexpr double kShortestMeasurement = 0.005;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+class Measurement {
+ public:
+  explicit Measurement(const Row& row) : row_(row) {}
+
+  void Repeat(benchmark::State& state) {
+    if (!contest_) WarmUp();
+    for ([[maybe_unused]] auto iteration : state) {
+      const bool ours_first = ours_.size() % 2 == 0;
+      if (ours_first) ours_.push_back(Time(contest_->ours));
+      reference_.push_back(Time(contest_->reference));
+      if (!ours_first) ours_.push_back(Time(contest_->ours));
+      state.SetIterationTime(ours_.back());
+    }
+    state.counters["reference_s"] = reference_.back();
+    if (std::ssize(ours_) == row_.repetitions) contest_.reset();
+  }
+
+  void Print() const {
+    if (ours_.empty()) return;  // The row was filtered out.
+    std::printf("%s %.2f %g\n", row_.name, Median(ours_) / Median(reference_), row_.limit);
+  }
+
+ private:
+  void WarmUp() {
+    contest_ = row_.make();
+    while (batch_ * std::min(Time(contest_->ours), Time(contest_->reference)) <
+           kShortestMeasurement) {
+      batch_ *= 2;
+    }
+  }
+
+  // Seconds for one call.
+  double Time(const std::function<void()>& side) const {
+    contest_->reset();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < batch_; ++i) side();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / batch_;
+  }
+
+  const Row& row_;
+  std::optional<Contest> contest_;
+  int batch_ = 1;
+  std::vector<double> ours_;
+  std::vector<double> reference_;
+};
+
+// On a disk, the rows with files measure the device, and may take minutes. TMPDIR overrides this.
+void PreferScratchInMemory() {
+  constexpr char kMemory[] = "/dev/shm";
+  std::error_code missing;
+  const bool has_room = std::filesystem::space(kMemory, missing).available >= 1U << 30 && !missing;
+  if (has_room) setenv("TMPDIR", kMemory, /*overwrite=*/0);
+  benchmark::AddCustomContext("scratch", std::filesystem::temp_directory_path());
+}
+
+}  // namespace
+}  // namespace Bench
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  Bench::PreferScratchInMemory();
+
+  std::vector<Bench::Measurement> measurements(std::begin(Bench::kRows), std::end(Bench::kRows));
+  for (std::size_t i = 0; i < measurements.size(); ++i) {
+    const Bench::Row& row = Bench::kRows[i];
+    const auto repeat = [&, i](benchmark::State& state) { measurements[i].Repeat(state); };
+    benchmark::RegisterBenchmark(row.name, repeat)
+        ->Iterations(1)
+        ->Repetitions(row.repetitions)
+        ->ReportAggregatesOnly()
+        ->UseManualTime();
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  std::puts("");
+  for (const Bench::Measurement& measurement : measurements) measurement.Print();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+namespace Bench {
+
+// One piece of work, done by our code and by a reference on the same data, which the functions own.
+struct Contest {
+  std::function<void()> ours;
+  std::function<void()> reference;
+  std::function<void()> reset = [] {};  // Runs before each measurement, outside its time.
+};
+
+// A side that fails must not pass for a fast one.
+inline void Require(bool condition, const char* what) {
+  if (!condition) throw std::runtime_error(what);
+}
+
+Contest XmlRead();
+Contest XmlWrite();
+Contest UnitRead();
+Contest UnitWrite();
+Contest UnitCopy();
+Contest Utf8Decode();
+Contest JobRun();
+
+Contest Backup();
+Contest Restore();
+
+Contest Prepare();
+Contest PrepareGrowth();
+
+}  // namespace Bench
