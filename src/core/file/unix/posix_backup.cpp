@@ -21,7 +21,7 @@ using Common::Error;
 
 namespace {
 
-constexpr Common::SourceFile kSource{"core/file/unix/backup"};
+constexpr Common::SourceFile kSource{"core/file/unix/posix_backup"};
 
 // Each name in `names` ends with a zero.
 Error GetXAttrNameList(const char* path, std::string& names) {

@@ -23,7 +23,7 @@ using Common::Error;
 
 namespace {
 
-constexpr Common::SourceFile kSource{"core/file/unix/restore"};
+constexpr Common::SourceFile kSource{"core/file/unix/posix_restore"};
 
 constexpr char kCapabilityName[] = "security.capability";
 
