@@ -151,7 +151,9 @@ void AppendElement(xml_output_buffer& buffer, const xml_tag& tag, int level);
 void AppendMixedContent(xml_output_buffer& buffer, const xml_tag& tag, int level) {
   for (std::size_t i = 0; i <= tag.Children.size(); ++i) {
     const bool last = i == tag.Children.size();
-    AppendTextBetweenChildren(buffer.Bytes(), tag.Text[i], level, i == 0, last);
+    // A tree that lacks texts is written as if they were empty, as in the binary form.
+    const StringView text = i < tag.Text.size() ? StringView(tag.Text[i]) : StringView();
+    AppendTextBetweenChildren(buffer.Bytes(), text, level, i == 0, last);
     buffer.WriteWhenFull();
     if (last) break;
     AppendElement(buffer, *tag.Children[i], level == kXmlNotIndented ? level : level + 1);

@@ -86,6 +86,14 @@ TEST(XmlWriter, EscapesWhatTheReaderWouldChange) {
   }
 }
 
+TEST(XmlWriter, TakesMissingTextsForEmptyOnes) {
+  xml_tag tag("a");
+  AppendChild(tag, "b");
+  tag.Text.clear();
+  EXPECT_EQ(WriteElement(tag, -1), "<a><b/></a>");
+  EXPECT_EQ(WriteElement(tag, 0), "<a>\r\n\t<b />\r\n</a>");
+}
+
 TEST(XmlWriter, KeepsACommentWellFormed) {
   xml_tag comment("!--");
   comment.SetAttribute("unwritten", u"1");
