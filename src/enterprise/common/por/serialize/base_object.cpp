@@ -15,23 +15,24 @@ using ::Serialization::Deserializer;
 using ::Serialization::ItemDescriptor;
 using ::Serialization::Serializer;
 
-constexpr char kIsEmptyItem[] = "is_empty";
-constexpr char kValueItem[] = "value";
+// The two items of an object that travels as a blob.
+const ItemDescriptor kIsEmptyItem("is_empty");
+const ItemDescriptor kValueItem("value");
 
 void WriteFlattened(Serializer& serializer, const View::Unit* unit) {
-  serializer.WriteBool(ItemDescriptor(kIsEmptyItem), unit == nullptr);
+  serializer.WriteBool(kIsEmptyItem, unit == nullptr);
   if (!unit) return;
   Bytes blob;
   Util::WriteUnitBlob(*unit, blob);
-  serializer.WriteBlob(ItemDescriptor(kValueItem), blob);
+  serializer.WriteBlob(kValueItem, blob);
 }
 
 UnitPtr ReadFlattened(Deserializer& deserializer) {
   bool is_empty = true;
-  deserializer.ReadBool(ItemDescriptor(kIsEmptyItem), is_empty);
+  deserializer.ReadBool(kIsEmptyItem, is_empty);
   if (is_empty) return nullptr;
   Bytes blob;
-  deserializer.ReadBlob(ItemDescriptor(kValueItem), blob);
+  deserializer.ReadBlob(kValueItem, blob);
   return Util::ReadUnitBlob(blob, GetDefaultUnitFactory());
 }
 
