@@ -95,9 +95,9 @@ class ThrowingDescription final : public OperationDescription {
 TEST(SafeInvoke, CatchesOnlyErrorsAndNeverLosesOne) {
   const ThrowingDescription broken;
   const Common::Error failure = MakeError(kFailure);
-  const auto fail = [&] { throw failure; };
+  const auto fail = [&] { throw Common::Error(failure); };
   EXPECT_FALSE(SafeInvoke([] {}, broken));
-  EXPECT_EQ(SafeInvoke([&] { return failure; }, broken).Head(), failure.Head());
+  EXPECT_EQ(SafeInvoke([&] { return Common::Error(failure); }, broken).Head(), failure.Head());
   EXPECT_EQ(SafeInvoke(fail, broken).Head(), failure.Head());
   EXPECT_THROW(SafeInvoke(std::function<void()>(), broken), std::bad_function_call);
   EXPECT_EQ(SafeOperationDescription(broken).DescribeUnknownException().Code(), 0xFFF2U);
