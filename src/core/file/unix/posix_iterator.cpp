@@ -25,6 +25,22 @@ std::uint64_t ToMillisec(const timespec& time) {
 
 bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
 
+// Whether a listing's type says what the entry is, without asking for its status.
+bool IsKnownType(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+    case DT_DIR:
+    case DT_LNK:
+    case DT_CHR:
+    case DT_BLK:
+    case DT_FIFO:
+    case DT_SOCK:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void posix_dir::stat_iterator::DoStat(const std::string& path) {
@@ -180,7 +196,7 @@ void posix_dir::iterator::Next() {
 }
 
 EntryKind posix_dir::iterator::GetType() {
-  if (HasError() || !current_ || HasStatus() || current_->d_type == DT_UNKNOWN) {
+  if (HasError() || !current_ || HasStatus() || !IsKnownType(current_->d_type)) {
     return stat_iterator::GetType();
   }
   return KindOfMode(DTTOIF(current_->d_type));
