@@ -66,6 +66,7 @@ Common::MessageRef FileErrorMessage(Common::ErrorCode code) noexcept {
       {FileErrors::Backup, Messages::BackupError},
       {FileErrors::Restore, Messages::RestoreError},
       {FileErrors::SecurityWrite, Messages::SecurityWriteError},
+      {FileErrors::InvalidObject, Messages::InvalidFileObject},
   };
   for (const auto& row : kMessages) {
     if (row.code == code) return row.message;

@@ -9,7 +9,8 @@
 // alternatives separated by `,` or `|`.
 //
 // `dir` says which characters are separators, which `*` and `?` do not match; without one nothing
-// is. Any pattern is acceptable, and is matched in polynomial time.
+// is. Any pattern is acceptable, and is matched in polynomial time. Lack of memory throws
+// std::bad_alloc rather than give an answer.
 namespace Common {
 
 namespace GlobFlags {
