@@ -23,7 +23,9 @@ namespace {
 std::function<std::uint32_t(std::uint32_t)> map_block;
 }  // namespace
 
-// The program is linked with --wrap=ioctl, since no test machine has a file beyond 2 TiB.
+// The program is linked with --wrap=ioctl, since no test machine has a file beyond 2 TiB. The
+// linker gives the two functions their names.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" int __real_ioctl(int descriptor, unsigned long request, ...);
 extern "C" int __wrap_ioctl(int descriptor, unsigned long request, void* argument) {
   if (!map_block) return __real_ioctl(descriptor, request, argument);
@@ -31,6 +33,7 @@ extern "C" int __wrap_ioctl(int descriptor, unsigned long request, void* argumen
   value = request == FIGETBSZ ? 4096 : map_block(value);
   return 0;
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace Testing {
 namespace {
