@@ -14,9 +14,11 @@ const View::Unit* FindPropertyUnit(const View::CompositeValue& composite, const 
   return property ? &property->Unit() : nullptr;
 }
 
-// Whether `text` is `key` in UTF-8. ASCII, the usual case, is compared without converting.
+// Whether `text` is `key` in UTF-8, both read up to their first zero as C strings are. ASCII, the
+// usual case, is compared without converting.
 bool IsKey(Common::StringView text, std::string_view key) {
-  for (; !text.empty() && text.front() != 0; text.remove_prefix(1), key.remove_prefix(1)) {
+  text = text.substr(0, text.find(u'\0'));
+  for (; !text.empty(); text.remove_prefix(1), key.remove_prefix(1)) {
     if (text.front() >= 0x80) return Common::ToUtf8(text) == key;
     if (!key.starts_with(static_cast<char>(text.front()))) return false;
   }

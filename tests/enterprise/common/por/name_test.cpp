@@ -10,6 +10,8 @@ namespace Por {
 namespace {
 
 TEST(Name, HashesALiteralWithItsTerminatingZero) {
+  EXPECT_EQ(Name("Nil").Hash(), 0x28253CA424C55u);
+  EXPECT_EQ(Name("first").Hash(), 0x29B554D5E7C229D0u);
   EXPECT_EQ(HashName("", 0), 0u);
   EXPECT_EQ(Name("").Hash(), 0x9E3779B9u);
   EXPECT_EQ(Name("Is").Hash(), 0xA16FB51CD2Au);

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "enterprise/common/por/copy.h"
+#include "enterprise/common/por/error_handler.h"
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/sieve_traits.h"
 #include "enterprise/common/por/unit_builder.h"
+#include "foreign_unit.h"
 #include "sample_units.h"
 #include "support/allocations.h"
 #include "support/errors.h"
@@ -42,6 +48,72 @@ TEST(UnitInterfaces, KeepTheSlotsThatOtherModulesCall) {
   EXPECT_EQ(SlotOf(&Construction::Traits::Remove), 5u);
   EXPECT_EQ(SlotOf(&Construction::UnitFactory::CreateProperty), 20u);
   EXPECT_EQ(SlotOf(&Util::UnitBuilder::Result), 22u);
+}
+
+// The member pointer of one overload.
+template <class Class, class Signature>
+Signature Class::*Op(Signature Class::*operation) {
+  return operation;
+}
+
+TEST(UnitInterfaces, FillTheirSlotsInTheFixedOrder) {
+  using Testing::FillSlotsFrom;
+  using VA = View::ArrayValue;
+  using MA = Modification::ArrayValue;
+  using CA = Construction::ArrayValue;
+  using VC = View::CompositeValue;
+  using MC = Modification::CompositeValue;
+  using CC = Construction::CompositeValue;
+  using VP = ItemProcessor<const View::Property>;
+  using MP = ItemProcessor<Modification::Property>;
+  using CP = ItemProcessor<Construction::Property>;
+  using VE = ItemProcessor<const View::Unit>;
+  using ME = ItemProcessor<Modification::Unit>;
+  using CE = ItemProcessor<Construction::Unit>;
+  using Index = std::uint64_t;
+  using F = Construction::UnitFactory;
+
+  EXPECT_TRUE(FillSlotsFrom(
+      2, Op<View::Unit, void(View::UnitReader&) const>(&View::Unit::Accept),
+      Op<View::Unit, const View::Traits&() const>(&View::Unit::Traits),
+      Op<Modification::Unit, void(Modification::UnitWriter&)>(&Modification::Unit::Accept),
+      Op<Construction::Unit, void(Construction::UnitBuilder&)>(&Construction::Unit::Accept),
+      Op<Construction::Unit, Construction::Traits&()>(&Construction::Unit::Traits)));
+  EXPECT_TRUE(
+      FillSlotsFrom(2, &VA::Empty, &VA::Size, Op<VA, void(VE&) const>(&VA::Front),
+                    Op<VA, void(VE&) const>(&VA::Back), Op<VA, void(Index, VE&) const>(&VA::At),
+                    Op<VA, void(VE&) const>(&VA::Enumerate), &MA::Clear,
+                    Op<MA, void(Index, const View::Unit&)>(&MA::Insert), &MA::Erase,
+                    Op<MA, void(ME&)>(&MA::Front), Op<MA, void(ME&)>(&MA::Back),
+                    Op<MA, void(const View::Unit&)>(&MA::PushBack),
+                    Op<MA, void(const View::Unit&)>(&MA::PushFront), &MA::PopBack, &MA::PopFront,
+                    Op<MA, void(Index, ME&)>(&MA::At), Op<MA, void(ME&)>(&MA::Enumerate),
+                    Op<CA, void(Index, UnitPtr &&)>(&CA::Insert), Op<CA, void(CE&)>(&CA::Front),
+                    Op<CA, void(CE&)>(&CA::Back), Op<CA, void(UnitPtr &&)>(&CA::PushBack),
+                    Op<CA, void(UnitPtr &&)>(&CA::PushFront), Op<CA, void(Index, CE&)>(&CA::At),
+                    Op<CA, void(CE&)>(&CA::Enumerate)));
+  EXPECT_TRUE(FillSlotsFrom(
+      2, Op<VC, void(VP&) const>(&VC::Enumerate), Op<VC, bool(const Name&, VP&) const>(&VC::Find),
+      Op<VC, ItemRange<const View::Property>() const>(&VC::Items),
+      Op<MC, void(MP&)>(&MC::Enumerate), Op<MC, bool(const Name&, MP&)>(&MC::Find),
+      Op<CC, void(CP&)>(&CC::Enumerate), Op<CC, bool(const Name&, CP&)>(&CC::Find), &CC::Set,
+      &CC::Remove, Op<CC, ItemRange<Construction::Property>()>(&CC::Items)));
+  EXPECT_TRUE(FillSlotsFrom(
+      2, Op<View::Traits, void(ItemProcessor<const View::Trait>&) const>(&View::Traits::Enumerate),
+      Op<View::Traits, void(const Name&, ItemProcessor<const View::Trait>&) const>(
+          &View::Traits::Enumerate),
+      &Construction::Traits::Add, &Construction::Traits::Remove));
+  EXPECT_TRUE(FillSlotsFrom(
+      2, &View::Property::Name, &View::Property::Unit,
+      Op<Construction::Property, Construction::Unit&()>(&Construction::Property::Unit)));
+  EXPECT_TRUE(FillSlotsFrom(2, &View::Trait::Name, &View::Trait::Unit));
+  EXPECT_TRUE(FillSlotsFrom(2, &F::CreateNil, &F::CreateBoolean, &F::CreateByte, &F::CreateSByte,
+                            &F::CreateWord, &F::CreateSWord, &F::CreateDWord, &F::CreateSDWord,
+                            &F::CreateQWord, &F::CreateSQWord, &F::CreateDouble, &F::CreateBlob,
+                            &F::CreateGuid, &F::CreateString, &F::CreateError, &F::CreateArray,
+                            &F::CreateComposite, &F::CreateTrait, &F::CreateProperty));
+  EXPECT_TRUE(FillSlotsFrom(2, &ErrorHandler::PropertyNotFound, &ErrorHandler::PropertyTypeMismatch,
+                            &ErrorHandler::PropertyProcessingError));
 }
 
 TEST(InMemoryUnit, HoldsEachKindUnderItsCodeAndName) {
@@ -83,6 +155,7 @@ TEST(InMemoryUnit, DetachesACreatedErrorButSharesOneThatIsSet) {
 
   Util::SetValue(*unit, error);
   EXPECT_EQ(stored.Head(), error.Head());
+  EXPECT_EQ(Util::GetValue<Common::Error>(*Factory().CreateError({})).Head(), nullptr);
 }
 
 TEST(InMemoryUnit, RefusesNullChildren) {
@@ -190,6 +263,23 @@ TEST(InMemoryTraits, AreSortedByNameThenUnitWithoutDuplicates) {
   EXPECT_EQ(unit->Traits().Remove("Is"), 2u);
   EXPECT_EQ(unit->Traits().Remove("Is"), 0u);
   EXPECT_EQ(Show(unit), "nil^B('1')^a('1')^b('1')");
+
+  // Namesakes order by their whole units, whose own traits count once the values are equal.
+  unit = Marked(std::move(unit), "T", Marked(Record("a", 1), "x", 2));
+  unit = Marked(std::move(unit), "T", Record("a", 2));
+  unit = Marked(std::move(unit), "T", Marked(Record("a", 1), "x", 1));
+  EXPECT_EQ(Show(unit), "nil^B('1')^T({a:1}^x(1))^T({a:1}^x(2))^T({a:2})^a('1')^b('1')");
+}
+
+TEST(InMemoryTraits, AndCompositesOnlyCallAProcessorForWhatTheyHave) {
+  const UnitPtr record = Record("b", 1);
+  ItemResolver<const View::Property> property;
+  ItemResolver<const View::Trait> trait;
+  EXPECT_FALSE(ValueOf<Construction::CompositeValue>(*record).Find("a", property));
+  record->Traits().Enumerate("Nil", trait);
+  EXPECT_EQ(property.Result(), nullptr);
+  EXPECT_EQ(trait.Result(), nullptr);
+  EXPECT_EQ(record->Traits().Remove("Nil"), 0u);
 }
 
 TEST(SieveTraits, FilterOnlyTheTopUnit) {
@@ -201,6 +291,15 @@ TEST(SieveTraits, FilterOnlyTheTopUnit) {
   EXPECT_FALSE(Util::HasTrait(without, "IsEmpty"));
   EXPECT_FALSE(Util::HasTrait(only, "Is"));
   EXPECT_TRUE(Util::HasTrait(only, "IsEmpty"));
+  EXPECT_TRUE(Util::HasTrait(without, "Is"));
+
+  int seen = 0;
+  const UnitPtr many = Marked(Marked(Marked(1, "a", 1), "b", 2), "c", 3);
+  EXPECT_TRUE(AnyOf(View::ExcludeTraitUnit(*many, "a").Traits(), [&](const View::Trait& trait) {
+    ++seen;
+    return std::string_view(trait.Name().Text()) == "b";
+  }));
+  EXPECT_EQ(seen, 1);
 }
 
 TEST(CopyUnit, SharesNothingAndLeavesNothingWhenMemoryRunsOut) {
@@ -217,6 +316,22 @@ TEST(CopyUnit, SharesNothingAndLeavesNothingWhenMemoryRunsOut) {
   EXPECT_GT(successes, 10u);
   source.reset();
   EXPECT_EQ(Show(copy), "{a:[1 'x'^T([2])] b:nil}^Is('R')");
+}
+
+TEST(CopyUnit, PutsTheTraitsOfAForeignUnitInOrderAndDropsRepeats) {
+  using namespace Testing::Foreign;
+  const Tree source = With(Composite({{"p", With(Of(1u), {{"z", Of(1u)}, {"y", Of(1u)}})}}),
+                           {{"b", Of(2u)}, {"a", Of(1u)}, {"b", Of(1u)}, {"b", Of(2u)}});
+  EXPECT_EQ(Show(Util::CopyUnit(*source, Factory())), "{p:1^y(1)^z(1)}^a(1)^b(1)^b(2)");
+}
+
+TEST(UnitFactory, TheDefaultOneIsSharedAndAFreshOneIsNew) {
+  EXPECT_EQ(&GetDefaultUnitFactory(), &GetDefaultUnitFactory());
+  std::unique_ptr<Construction::UnitFactory> fresh = Construction::CreateInMemoryUnitFactory();
+  EXPECT_NE(fresh.get(), &GetDefaultUnitFactory());
+  const UnitPtr unit = fresh->CreateString(u"outlives its factory");
+  fresh.reset();
+  EXPECT_EQ(Show(unit), "'outlives its factory'");
 }
 
 TEST(UnitFactory, OfTheAgentMakesUnitsThatMixWithOurs) {
