@@ -39,7 +39,7 @@ TEST(Module, OperationsAreInTheSlotsThatTheAgentKnows) {
   EXPECT_TRUE(FillSlotsFrom(2, &Core::AddonLoaderProvider::CreateLoader));
   EXPECT_TRUE(FillSlotsFrom(2, &Core::Addon::FindByTypeName, &Core::Addon::GetName,
                             &Core::Addon::GetVersion, &Core::Addon::SetEnvironment));
-  EXPECT_TRUE(FillSlotsFrom(2, &Por::TypeDeclarationVisitor::Declare));
+  EXPECT_TRUE(FillSlotsFrom(0, &Por::TypeDeclarationVisitor::Declare));
   EXPECT_TRUE(FillSlotsFrom(2, &Por::TypeDeclarationAddon::DeclareTypes,
                             &Por::TypeDeclarationAddon::Reserved2));
   EXPECT_TRUE(FillSlotsFrom(2, &FactoryAddon::GetFactory, &FactoryAddon::ReleaseFactory));

@@ -8,13 +8,14 @@
 // How the agent learns a module's data-transfer types.
 namespace Por {
 
-// The agent's.
+// The agent's. It has no virtual destructor: Declare is its first slot.
 class TypeDeclarationVisitor {
  public:
-  virtual ~TypeDeclarationVisitor() = default;
-
   // `type_name` is UTF-8. The function is valid while its module is loaded.
   virtual void Declare(const std::string& type_name, TypeDeclarationFunction declare) = 0;
+
+ protected:
+  ~TypeDeclarationVisitor() = default;
 };
 
 class TypeDeclarationAddon {
