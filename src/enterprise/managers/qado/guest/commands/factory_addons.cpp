@@ -11,11 +11,14 @@
 #include "enterprise/managers/qado/guest/commands/stage_logic.h"
 
 namespace AppAware {
+namespace {
 
 using PrepareBackupCommand_XIDL_GEN_Factory = Tol::Factories::Basic<PrepareBackupCommandLogic>;
 using AfterSnapshotCommand_XIDL_GEN_Factory = Tol::Factories::Basic<AfterSnapshotCommandLogic>;
 using CommitBackupCommand_XIDL_GEN_Factory = Tol::Factories::Basic<CommitBackupCommandLogic>;
 using DismissBackupCommand_XIDL_GEN_Factory = Tol::Factories::Basic<DismissBackupCommandLogic>;
+
+}  // namespace
 
 // The add-on also answers to the name of its own class, `Self`.
 template <class Self, const Stage& Which, class Factory>
