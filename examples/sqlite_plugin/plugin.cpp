@@ -145,7 +145,7 @@ class SqliteAddOn final : public Core::AddOnImplBase<AppAware::AddOn> {
   std::unique_ptr<AppAware::Snapshot> CreateSnapshot() override {
     const std::lock_guard lock(mutex_);
     auto entry = directories_.extract(std::this_thread::get_id());
-    return std::make_unique<SqliteSnapshot>(std::move(entry.mapped()));
+    return std::make_unique<SqliteSnapshot>(entry ? std::move(entry.mapped()) : fs::path());
   }
 
  private:
