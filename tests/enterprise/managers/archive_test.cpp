@@ -1,5 +1,9 @@
 #include <gmock/gmock.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -182,6 +186,48 @@ TEST_F(DirArchive, StartsFromAnEmptiedDirectoryAtTheMetadataPath) {
   EXPECT_TRUE(fs::exists(temp_ / "outside/canary"));
   later->Flush();
   EXPECT_EQ(ReadFile(path / "meta_info.xml"), kEmptyIndex);
+}
+
+TEST_F(DirArchive, TakesNoIndexThatOutlastedTheErasing) {
+  // Its owner can enter the directory but not list it, so the erasing leaves every file in place.
+  WriteFile(dir_ / "old", "stale");
+  WriteFile(index_, R"(<r><application application_id="app"><file id="s" name="old"/>
+                       </application></r>)");
+  constexpr uid_t kNobody = 65534;
+  const bool as_root = geteuid() == 0;
+  if (as_root) {
+    fs::permissions(temp_.Path(), fs::perms::others_exec, fs::perm_options::add);
+    for (const fs::path& path : {dir_, dir_ / "old", index_}) {
+      ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0) << path;
+    }
+  }
+  fs::permissions(dir_, fs::perms::owner_write | fs::perms::owner_exec);
+
+  // Root would list it all the same, so a child process does this as the owner.
+  const auto reopen = [&] {
+    const auto archive = CreateCommandEnvironment()->OpenMetadataArchive(dir_.u16string());
+    return archive->GetApplications().empty();
+  };
+  bool empty = false;
+  if (as_root) {
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      const bool is_owner = setgroups(0, nullptr) == 0 &&
+                            setresgid(kNobody, kNobody, kNobody) == 0 &&
+                            setresuid(kNobody, kNobody, kNobody) == 0;
+      std::_Exit(is_owner && reopen() ? 0 : 1);
+    }
+    int status = 0;
+    empty = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  } else {
+    empty = reopen();
+  }
+  fs::permissions(dir_, fs::perms::owner_all);
+
+  EXPECT_TRUE(empty) << "the new archive took the old index for its own";
+  EXPECT_EQ(ReadFile(dir_ / "old"), "stale");
+  EXPECT_FALSE(fs::exists(index_));
 }
 
 TEST_F(DirArchive, ReportsAMetadataPathThatCannotBeCreated) {
