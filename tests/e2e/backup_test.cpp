@@ -185,7 +185,7 @@ TEST_F(Backup, FailsWithALonePluginButGoesOnBesideASoundOne) {
   EXPECT_EQ(Fail(kPrepare).Message(), u"file is not a database");
   EXPECT_FALSE(fs::exists(metadata_ / "meta_info.xml"));
 
-  plan_.applications.push_back("sound");
+  plan_.applications.emplace_back("sound");
   for (const char* traced : {"file is not a database", "names no readable folder"}) {
     testing::internal::CaptureStderr();
     Succeed(kPrepare);
@@ -258,7 +258,7 @@ TEST_F(Backup, RunsOnSeveralThreadsAtOnce) {
     WriteFile(dir_ / name / (name + ".db"), "");
     const fs::path metadata = dir_ / name / "métadonnées";
     Host::BackupPlan plan = PlanFor(dir_ / name, metadata);
-    plan.applications.push_back("app");
+    plan.applications.emplace_back("app");
     plan.exclusion_masks = {u"Ü*"};
     for (int round = 0; round < 3; ++round) {
       for (const Host::Stage& stage : Host::kStages) EXPECT_FALSE(library_.Run(stage, plan).error);
@@ -267,6 +267,7 @@ TEST_F(Backup, RunsOnSeveralThreadsAtOnce) {
                 ElementsAre(Key("app/g"), Key("sqlite/" + name + ".db.state")));
   };
   std::vector<std::jthread> threads;
+  threads.reserve(kThreads);
   for (int i = 0; i < kThreads; ++i) threads.emplace_back(back_up, std::to_string(i));
 }
 

@@ -48,6 +48,8 @@ bool Fails(SystemCallFault fault, int error_number) {
 
 }  // namespace
 
+// The C library names its parameters with reserved identifiers.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 INTERPOSED int open(const char* path, int flags, ...) {
   std::va_list rest;
   va_start(rest, flags);
@@ -70,6 +72,7 @@ INTERPOSED ssize_t write(int descriptor, const void* data, std::size_t size) {
   if (SystemCallWatch::Strikes(SystemCallFault::ShortWrite)) size -= size / 2;
   return ORIGINAL(write)(descriptor, data, size);
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 
 // Waiting for the disk thousands of times would prove nothing more.
 INTERPOSED int fsync(int) { return Fails(SystemCallFault::WriteError, EIO) ? -1 : 0; }

@@ -72,12 +72,15 @@ class Stages {
 
 }  // namespace
 
-// A stage makes its files in a directory that it has put through these.
+// A stage makes its files in a directory that it has put through these. The C library names their
+// parameters with reserved identifiers.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 INTERPOSED int unlink(const char* path) noexcept { return ORIGINAL(unlink)(Confined(path)); }
 INTERPOSED int rmdir(const char* path) noexcept { return ORIGINAL(rmdir)(Confined(path)); }
 INTERPOSED int mkdir(const char* path, mode_t mode) noexcept {
   return ORIGINAL(mkdir)(Confined(path), mode);
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 
 // The input is a unit's blob. Whatever its argument, a stage throws nothing: it returns a readable
 // error, or gives a result and leaves an archive whose index and files agree.

@@ -65,12 +65,12 @@ TEST_F(Cancellation, AHandlerMayPushAndPop) {
 TEST_F(Cancellation, CancelsPendingJobsOnceAndTracesAFailingHook) {
   struct Job : Async::BaseJob {
     explicit Job(std::vector<std::string>& log) : calls(log) {}
-    void Cancel() override { calls.push_back("job"); }
+    void Cancel() override { calls.emplace_back("job"); }
     std::vector<std::string>& calls;
   };
   command_.AddPendingJob(std::make_shared<Job>(calls_));
   command_.on_cancel = [&] {
-    calls_.push_back("hook");
+    calls_.emplace_back("hook");
     throw MakeError(9);
   };
   command_.logic = [&] {

@@ -60,15 +60,15 @@ class SampleAddon final : public BaseFactoryAddon {
 
  private:
   std::unique_ptr<BaseCommandFactory> CreateFactory() override {
-    calls.push_back("create");
+    calls.emplace_back("create");
     return create();
   }
   std::unique_ptr<CommandFactory> MakeFactory(Runtime::ComponentManager* components) override {
-    calls.push_back("make");
+    calls.emplace_back("make");
     made_for = components;
     return std::make_unique<DirectFactory>();
   }
-  void OnReleaseFactory() override { calls.push_back("release"); }
+  void OnReleaseFactory() override { calls.emplace_back("release"); }
 };
 
 using Factory = CommandTest;

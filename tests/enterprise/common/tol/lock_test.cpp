@@ -106,7 +106,7 @@ class Rival {
   const std::shared_ptr<Taker> taker_ = std::make_shared<Taker>();
 };
 
-std::function<void(LockList&)> Declare(std::vector<Common::String> resources) {
+std::function<void(LockList&)> Declare(const std::vector<Common::String>& resources) {
   return [resources](LockList& list) {
     for (const Common::String& resource : resources) list.AddLock({resource, u"x"});
   };
@@ -173,9 +173,9 @@ TEST_F(Locks, DeclaredInOppositeOrdersExcludeAndNeverDeadlock) {
   agent_.Components().Set(527, &locks_.real);
   int inside = 0;  // Guarded by nothing but the locks.
   std::latch start(2);
-  const auto work = [&](std::vector<Common::String> resources) {
+  const auto work = [&](const std::vector<Common::String>& resources) {
     Scripted command;
-    command.locks = Declare(std::move(resources));
+    command.locks = Declare(resources);
     command.logic = [&] {
       const int seen = inside;
       std::this_thread::yield();

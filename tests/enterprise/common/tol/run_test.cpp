@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -15,9 +16,8 @@ constexpr char kAgentNameKey[] = "{ABD33027-EF4E-487e-83C3-E632AD9F8B4B}";
 
 Common::Error Chain(const Codes& codes) {
   Common::Error chain;
-  for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
-    chain = MakeError(*code).SetSubError(chain);
-  }
+  std::for_each(codes.rbegin(), codes.rend(),
+                [&](Common::ErrorCode code) { chain = MakeError(code).SetSubError(chain); });
   return chain;
 }
 
@@ -103,6 +103,7 @@ TEST_F(Running, TheFirstRuleThatAppliesWordsTheResult) {
   const std::shared_ptr unnamed = Record("Other", Units().CreateString(u"x"));
 
   enum Cancel { kNever, kBeforeRun, kDuringLogic };
+  // NOLINTNEXTLINE(clang-analyzer-optin.performance.Padding): the columns read in this order.
   const struct {
     const char* name;
     Codes thrown;
@@ -161,15 +162,15 @@ TEST_F(Running, SaysWhichComponentIsMissingOrWrong) {
   Host::ConnectivityProvider connectivity;
   const struct {
     Runtime::ComponentId id;
-    Common::DynamicCaster* component;
     Common::ErrorCode cause;
+    Common::DynamicCaster* component;
     Common::String text;
   } cases[] = {
-      {185, nullptr, 0xAC0002, u"Cannot find a component with ID '185'."},
-      {527, nullptr, 0xAC0002, u"Cannot find a component with ID '527'."},
-      {185, &locks, 0x17E0019,
+      {185, 0xAC0002, nullptr, u"Cannot find a component with ID '185'."},
+      {527, 0xAC0002, nullptr, u"Cannot find a component with ID '527'."},
+      {185, 0x17E0019, &locks,
        u"Invalid cast of component with ID '185' to interface 'N7Runtime20ConnectivityProviderE'."},
-      {527, &connectivity, 0x17E0019,
+      {527, 0x17E0019, &connectivity,
        u"Invalid cast of component with ID '527' to interface 'N7Locking11LockManagerE'."},
   };
   for (const auto& c : cases) {
