@@ -178,10 +178,12 @@ PatternRegistry BuildMatchConditionTable() {
   };
 }
 
+// Built at load and only read afterwards, so any thread may look it up.
+const PatternRegistry kPatternRegistry = BuildMatchConditionTable();
+
 PatternOperator GetPatternByName(const Name& name) {
-  static const PatternRegistry registry = BuildMatchConditionTable();
-  const auto entry = registry.find(name);
-  if (entry == registry.end()) {
+  const auto entry = kPatternRegistry.find(name);
+  if (entry == kPatternRegistry.end()) {
     throw ModuleError(Errors::BadPattern,
                       Common::FormatMessageOneArg(Messages::PatternNotRegistered, name.Text()),
                       kSource.At("GetPatternByName", 312));
