@@ -7,6 +7,7 @@
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/print.h"
 #include "enterprise/common/por/unit_blob.h"
+#include "enterprise/common/por/unit_match.h"
 
 // Any bytes are either refused with an error of the model or give a tree that every operation
 // takes.
@@ -32,5 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool equal = UnitsEqual(*unit, *copy);
   const int order = CompareUnits(*unit, *copy);
   if (equal != UnitsEqual(*copy, *unit) || (equal && order != 0)) std::abort();
+
+  // As a pattern the tree names operators that may not exist or takes unfit operands.
+  try {
+    Por::MatchUnit(*copy, *unit);
+  } catch (const Common::Error& error) {
+    if (Common::ErrorCodeModule(error.Code()) != 0xFA) std::abort();
+  }
   return 0;
 }
