@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/error_kind.h"
@@ -127,6 +128,7 @@ TEST(UnitOrder, PutsANaNAfterEverythingButItself) {
 TEST(UnitOrder, IsAntisymmetricAndAgreesWithEqualityOnRandomTrees) {
   std::mt19937 random(1);
   std::vector<UnitPtr> units;
+  units.reserve(200);
   for (int i = 0; i < 200; ++i) units.push_back(InMemory(RandomTree(random, i % 4)));
   for (const UnitPtr& a : units) {
     for (const UnitPtr& b : units) {
@@ -213,7 +215,7 @@ Tree Nest(Tree tree, Wrap wrap) {
 }
 
 Tree Chain(Tree bottom) {
-  return Nest(bottom, [](Tree inner) { return With(Nil(), {{"t", inner}}); });
+  return Nest(std::move(bottom), [](Tree inner) { return With(Nil(), {{"t", inner}}); });
 }
 
 UnitPtr ThroughBlob(const Tree& tree) {

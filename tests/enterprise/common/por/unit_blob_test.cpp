@@ -163,8 +163,8 @@ TEST(UnitBlob, AnItemThatRunsPastTheEndIsCorruptAtItsFirstByte) {
 
 TEST(UnitBlob, NothingIsAllocatedForACountThatTheRestCannotHold) {
   for (const std::string item : {"0B", "0D", "0E", "50 0D", "54 0D"}) {
-    for (const std::string count : {" FF FF FF FF", " 00 00 00 10"}) {
-      const UnitBlob blob = Hex("55 43 " + item + count + " 00 45");
+    for (const char* count : {" FF FF FF FF", " 00 00 00 10"}) {
+      const UnitBlob blob = Hex(std::string("55 43 ").append(item).append(count).append(" 00 45"));
       const Testing::AllocationWatch watch;
       ExpectCorruptAt(blob, 2);
       EXPECT_LT(watch.Largest(), 10'000u);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -101,11 +102,17 @@ TEST(UnitBuilder, AppendLeavesTheUnitOpenForOverrides) {
   EXPECT_EQ(builder.Result(), nullptr);
 }
 
+// A declaration hands back the handle that it was given.
+template <std::uint32_t Value>
+Util::UnitBuilderHandle DeclareDWord(Util::UnitBuilderHandle builder) {
+  builder.DWord(Value);
+  return builder;
+}
+
 TEST(TypeRegistry, KeepsTheLastDeclarationAndHandsOutCopies) {
-  using Builder = Util::UnitBuilderHandle;
-  RegisterTypeDeclaration(u"Test::Type", [](Builder builder) { return builder.DWord(1); });
+  RegisterTypeDeclaration(u"Test::Type", DeclareDWord<1>);
   const TypeDeclarations before = GetTypeDeclarations();
-  RegisterTypeDeclaration(u"Test::Type", [](Builder builder) { return builder.DWord(2); });
+  RegisterTypeDeclaration(u"Test::Type", DeclareDWord<2>);
 
   const auto declare = [](const TypeDeclarations& types) {
     return Show(types.at(u"Test::Type")(Util::MakeUnitBuilder(Factory())).End().Result());

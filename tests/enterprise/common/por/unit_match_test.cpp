@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enterprise/common/por/errors.h"
@@ -38,7 +39,7 @@ Tree DWordThat(const char* name, Tree operand) { return With(Of(99u), {{name, op
 Tree TextThat(const char* name, Tree operand) { return With(Text(u"?"), {{name, operand}}); }
 Tree ArrayThat(const char* name, Tree operand) { return With(Array({}), {{name, operand}}); }
 
-Tree Marked(Tree tree, const char* name = "Mark") { return With(tree, {{name, Nil()}}); }
+Tree Marked(Tree tree, const char* name = "Mark") { return With(std::move(tree), {{name, Nil()}}); }
 Tree Range(Tree from, Tree to) { return Composite({{"From", from}, {"To", to}}); }
 
 TEST(MatchUnit, FollowsTheShapeOfThePattern) {

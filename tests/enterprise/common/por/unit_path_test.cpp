@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "enterprise/common/por/const_data_accessor.h"
 #include "enterprise/common/por/const_unit.h"
@@ -52,11 +53,19 @@ TEST(UnitPath, AMissingElementOrTraitIsAnError) {
 }
 
 TEST(FindMapElement, TakesTheFirstPairWithTheKey) {
-  const auto pair = [](auto key, int value) { return Record("first", key, "second", value); };
+  const auto pair = [](auto key, int value) {
+    return Record("first", std::move(key), "second", value);
+  };
+  // A key is read as a C string: up to its first zero.
+  const auto zero = [](const char16_t* before, const char16_t* after) {
+    return Factory().CreateString(before + Common::String(1, u'\0') + after);
+  };
   const UnitPtr map = List(0, Record("second", 0), pair("ab", 1), pair("a", 2), pair("aé", 3),
-                           Record("first", "bare"), pair("bare", 4), pair(7, 5));
+                           Record("first", "bare"), pair("bare", 4), pair(7, 5),
+                           pair(zero(u"z", u"tail"), 6), pair(zero(u"zé", u"tail"), 7));
   const std::pair<const char*, const char*> cases[] = {
-      {"a", "2"}, {"aé", "3"}, {"aè", "null"}, {"abc", "null"}, {"bare", "null"}, {"", "5"}};
+      {"a", "2"}, {"aé", "3"}, {"aè", "null"}, {"abc", "null"},  {"bare", "null"},
+      {"", "5"},  {"z", "6"},  {"zé", "7"},    {"ztail", "null"}};
   for (const auto& [key, unit] : cases) {
     EXPECT_EQ(Show(FindMapElement(map.get(), Name(key))), unit) << key;
   }
@@ -105,6 +114,26 @@ TEST(ConstUnit, ExtendsItsPathAndResolvesOnDemand) {
   const Common::Error error = ErrorOf([&] { a.Child("b").Location().Resolve(); });
   EXPECT_EQ(error.Code(), 0xFA0001u);
   EXPECT_EQ(error.Message(), u"POR: Cannot access property by path '.a.b'.");
+  EXPECT_STREQ(error.Head()->GetFieldNames(), "$module");
+  EXPECT_STREQ(error.Head()->Location.file, "enterprise/common/por/const_unit");
+  EXPECT_EQ(error.Head()->Location.line, 89u);
+}
+
+TEST(ConstUnit, AMissingTraitIsAnErrorEvenForExists) {
+  const ConstUnit a = ConstUnit(Tree()).Child("a");
+  for (const ConstUnit& unit : {a.Child("^X"), a.Child("^X.b")}) {
+    EXPECT_EQ(ErrorOf([&] { unit.Location().Exists(); }).Code(), Errors::TraitNotFound);
+    EXPECT_EQ(ErrorOf([&] { unit.Location().Resolve(); }).Code(), Errors::TraitNotFound);
+  }
+}
+
+TEST(ConstUnit, AFailedConversionIsReportedAtItsPath) {
+  const Common::Error error = MakeFailedToConvertError(u".a&d;b");
+  EXPECT_EQ(error.Code(), 0xFA0018u);
+  EXPECT_EQ(error.Message(), u"Failed to convert unit at '.a&d;b'");
+  EXPECT_STREQ(error.Head()->GetFieldNames(), "$module");
+  EXPECT_STREQ(error.Head()->Location.function, "MakeFailedToConvertError");
+  EXPECT_EQ(error.Head()->Location.line, 71u);
 }
 
 }  // namespace
