@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sys/resource.h>
 
 #include <string>
 
@@ -41,6 +42,25 @@ TEST(AddonHost, RunsTheStagesInOrderWithWhatTheOptionsGive) {
   EXPECT_EQ(verbose.status, 0);
   EXPECT_THAT(verbose.err, HasSubstr("The metadata for group 'd.db' has been saved."));
   EXPECT_THAT(ReadArchiveFiles(dir / "meta").streams, ElementsAre(Key("sqlite/d.db.state")));
+}
+
+TEST(AddonHost, PreparesThreeDatabasesInLessThanTwentyMebibytes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own memory would be counted";
+#endif
+  const TempDir dir;
+  for (const char* name : {"a.db", "b.db", "c.db"}) WriteFile(dir / "databases" / name, "");
+  const auto prepared =
+      RunHost("--plugin '" + std::string(kSqlitePluginFile) +
+              "' --application sqlite --option 'sqlite.Directory=" + (dir / "databases").string() +
+              "' --metadata-path '" + (dir / "meta").string() + "' prepare");
+  ASSERT_EQ(prepared.status, 0) << prepared.err;
+  EXPECT_EQ(ReadArchiveFiles(dir / "meta").streams.size(), 3u);
+
+  // The largest of the waited-for descendants, the program among them.
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 20 << 10) << "KiB";
 }
 
 TEST(AddonHost, EndsAtTheFirstFailureWithItsErrorChain) {
