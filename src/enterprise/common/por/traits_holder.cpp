@@ -5,6 +5,7 @@
 
 #include "core/common/messages.h"
 #include "enterprise/common/por/compare.h"
+#include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/errors.h"
 
 namespace Por {
@@ -24,6 +25,37 @@ auto FindNamesakes(std::vector<TraitPtr>& traits, const Name& name) {
 bool Precedes(const View::Trait& a, const View::Trait& b) {
   const auto names = a.Name() <=> b.Name();
   return std::is_eq(names) ? Util::UnitLess(a.Unit(), b.Unit()) : std::is_lt(names);
+}
+
+enum class Place { Before, After, Apart, Same };
+
+// Where `added` goes beside `present`. Apart: unequal, but neither goes first, as a NaN and any
+// other double, or composites that differ only by a property with the empty name.
+Place PlaceOf(const View::Trait& added, const View::Trait& present) {
+  if (Precedes(present, added)) return Place::After;
+  if (Precedes(added, present)) return Place::Before;
+  return Util::UnitsEqual(present.Unit(), added.Unit()) ? Place::Same : Place::Apart;
+}
+
+using Position = std::vector<TraitPtr>::iterator;
+
+// Whether the search meets a trait equal to `added` in [first, last).
+bool MeetsEqual(Position first, Position last, const View::Trait& added) {
+  while (first != last) {
+    const auto probe = first + (last - first) / 2;
+    switch (PlaceOf(added, **probe)) {
+      case Place::Before:
+        last = probe;
+        break;
+      case Place::After:
+      case Place::Apart:
+        first = probe + 1;
+        break;
+      case Place::Same:
+        return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -48,15 +80,26 @@ void TraitsHolder::Add(TraitPtr&& trait) {
   if (!added) throw ModuleError(Errors::NullUnit, Messages::NullUnit, kSource.At("Add", 109));
 
   // Searched by hand: the standard algorithms demand a transitive order, which units do not have.
-  auto first = traits_->begin();
-  for (auto last = traits_->end(); first != last;) {
-    const auto middle = first + (last - first) / 2;
-    if (Precedes(**middle, *added)) {
-      first = middle + 1;
-    } else if (Precedes(*added, **middle)) {
-      last = middle;
-    } else {
-      return;
+  // The last trait is probed first, and a trait goes after one that it stands apart from, so no
+  // trait goes before its left neighbour, and traits added in the order of Enumerate, as a blob or
+  // a copy adds them, are each appended. An equal trait may hide on the left of one that stands
+  // apart.
+  Position first = traits_->begin();
+  Position last = traits_->end();
+  for (bool at_end = true; first != last; at_end = false) {
+    const auto probe = at_end ? last - 1 : first + (last - first) / 2;
+    switch (PlaceOf(*added, **probe)) {
+      case Place::Before:
+        last = probe;
+        break;
+      case Place::Apart:
+        if (MeetsEqual(first, probe, *added)) return;
+        [[fallthrough]];
+      case Place::After:
+        first = probe + 1;
+        break;
+      case Place::Same:
+        return;
     }
   }
   traits_->insert(first, std::move(added));

@@ -9,7 +9,13 @@
 namespace Por {
 
 // The in-memory traits, sorted by name and then by unit. Printing, blobs and comparison all see
-// this order. A trait that equals one already there is dropped.
+// this order.
+//
+// Add drops a trait only for a namesake whose unit is equal to its own. Units are not totally
+// ordered: of two unequal namesakes, neither may go first. The newer one then goes after, and
+// traits added in the order that Enumerate gives keep that order. Each search is a binary one, so
+// where such namesakes lie between two equal traits, both may stay; no comparison or equality of
+// units tells them from one.
 class TraitsHolder final : public Construction::Traits {
  public:
   void Enumerate(ItemProcessor<const View::Trait>& processor) const override;
