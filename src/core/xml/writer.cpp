@@ -173,7 +173,7 @@ void AppendElement(xml_output_buffer& buffer, const xml_tag& tag, int level) {
   AppendAttributes(out, tag);
 
   // The root of an indented document always has its tags on lines of their own.
-  const bool leaf = level != 0 && tag.Text.size() == 1;
+  const bool leaf = level != 0 && tag.Children.empty() && tag.Text.size() == 1;
   if (leaf && tag.Text.front().empty()) {
     out += level == kXmlNotIndented ? "/>"sv : " />"sv;
     return;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/xml/documents.h"
 
@@ -86,12 +87,34 @@ TEST(XmlWriter, EscapesWhatTheReaderWouldChange) {
   }
 }
 
+// A tag with children never takes the leaf form, however few texts it has.
 TEST(XmlWriter, TakesMissingTextsForEmptyOnes) {
-  xml_tag tag("a");
-  AppendChild(tag, "b");
-  tag.Text.clear();
-  EXPECT_EQ(WriteElement(tag, -1), "<a><b/></a>");
-  EXPECT_EQ(WriteElement(tag, 0), "<a>\r\n\t<b />\r\n</a>");
+  const struct {
+    std::vector<Common::String> texts;
+    int level;
+    std::string expected;
+  } cases[] = {
+      {{}, -1, "<a><b/></a>"},
+      {{}, 0, "<a>\r\n\t<b />\r\n</a>"},
+      {{u"x"}, -1, "<a>x<b/></a>"},
+      {{u"x"}, 1, "<a>\r\n\t\tx\r\n\t\t<b />\r\n\t</a>"},
+  };
+  for (const auto& [texts, level, expected] : cases) {
+    xml_tag tag("a");
+    AppendChild(tag, "b");
+    tag.Text = texts;
+    EXPECT_EQ(WriteElement(tag, level), expected);
+  }
+}
+
+TEST(XmlWriter, KeepsTheChildrenOfATagWithOneTextAsTheBinaryFormDoes) {
+  const auto root = std::make_unique<xml_tag>("r");
+  xml_tag& tag = AppendChild(*root, "a");
+  AppendChild(AppendChild(tag, "b"), "c");
+  tag.Text = {u"x"};
+  const std::string binary = ParseXml(WriteXml(root, XmlFlags::Binary)).Summary();
+  EXPECT_EQ(binary, "r[|a[x|b[|c[]|]|]|]");
+  EXPECT_EQ(ParseXml(WriteXml(root, 0)).Summary(), binary);
 }
 
 TEST(XmlWriter, KeepsACommentWellFormed) {
