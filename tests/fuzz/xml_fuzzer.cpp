@@ -1,5 +1,6 @@
 // Any bytes, text or binary, read the same however they are cut, and an accepted tree survives the
-// binary form.
+// binary form. A tree read from text comes back from the text form, but for the spaces that its
+// layout adds or drops where space is folded.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Only the binary form can hold names that the text form cannot.
   if (!bytes.starts_with("BXML")) {
-    const std::string text = Testing::WriteXml(whole.root, size % 8);
-    if (!Testing::ParseXml(text).accepted) std::abort();
+    const unsigned flags = size % 8;
+    const Testing::ParsedXml text = Testing::ParseXml(Testing::WriteXml(whole.root, flags));
+    const Testing::ParsedXml expected = Testing::ParseXml(bytes);
+    Testing::ExpectTextReadBack(*expected.root, flags);
+    if (text.Summary() != expected.Summary()) std::abort();
   }
 
   Testing::MemoryOutput binary;

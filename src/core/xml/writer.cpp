@@ -146,22 +146,37 @@ void AppendAttributes(std::string& out, const xml_tag& tag) {
   }
 }
 
-void AppendElement(xml_output_buffer& buffer, const xml_tag& tag, int level);
+// Whether the reader keeps the whitespace in the content of `tag`. It does from a tag whose
+// xml:space is exactly "preserve" down through all its descendants, and no value turns that off
+// again.
+bool PreservesSpace(const xml_tag& tag, bool inherited) {
+  if (inherited || tag.Attributes.empty()) return inherited;
+  const auto found = tag.Attributes.find("xml:space");
+  return found != tag.Attributes.end() && found->second == u"preserve";
+}
 
-void AppendMixedContent(xml_output_buffer& buffer, const xml_tag& tag, int level) {
+void AppendElement(xml_output_buffer& buffer, const xml_tag& tag, int level, bool preserve);
+
+// Where space is preserved, a line break or tab that the layout adds would read back as text, so
+// each text is written whole and nothing else comes between the tags.
+void AppendMixedContent(xml_output_buffer& buffer, const xml_tag& tag, int level, bool preserve) {
   for (std::size_t i = 0; i <= tag.Children.size(); ++i) {
     const bool last = i == tag.Children.size();
     // A tree that lacks texts is written as if they were empty, as in the binary form.
     const StringView text = i < tag.Text.size() ? StringView(tag.Text[i]) : StringView();
-    AppendTextBetweenChildren(buffer.Bytes(), text, level, i == 0, last);
+    if (preserve) {
+      EscapeXmlText(buffer.Bytes(), text, /*attribute=*/false);
+    } else {
+      AppendTextBetweenChildren(buffer.Bytes(), text, level, i == 0, last);
+    }
     buffer.WriteWhenFull();
     if (last) break;
-    AppendElement(buffer, *tag.Children[i], level == kXmlNotIndented ? level : level + 1);
+    AppendElement(buffer, *tag.Children[i], level == kXmlNotIndented ? level : level + 1, preserve);
   }
-  buffer.Bytes().append(std::max(level, 0), '\t');
+  if (!preserve) buffer.Bytes().append(std::max(level, 0), '\t');
 }
 
-void AppendElement(xml_output_buffer& buffer, const xml_tag& tag, int level) {
+void AppendElement(xml_output_buffer& buffer, const xml_tag& tag, int level, bool preserve) {
   std::string& out = buffer.Bytes();
   if (tag.Name == std::string_view(xml_tag::kCommentName) && !tag.Text.empty()) {
     AppendComment(out, tag.Text.front());
@@ -183,7 +198,7 @@ void AppendElement(xml_output_buffer& buffer, const xml_tag& tag, int level) {
   if (leaf) {
     EscapeXmlText(out, tag.Text.front(), /*attribute=*/false);
   } else {
-    AppendMixedContent(buffer, tag, level);
+    AppendMixedContent(buffer, tag, level, PreservesSpace(tag, preserve));
   }
   out.append("</"sv).append(tag.Name) += '>';
 }
@@ -192,7 +207,8 @@ void WriteTextXml(const xml_tag& root, o_file& output, unsigned flags) {
   xml_output_buffer buffer(output);
   if (flags & XmlFlags::ByteOrderMark) buffer.Bytes() += kByteOrderMark;
   if (!(flags & XmlFlags::NoDeclaration)) buffer.Bytes() += kDeclaration;
-  AppendElement(buffer, root, flags & XmlFlags::Indented ? 0 : kXmlNotIndented);
+  AppendElement(buffer, root, flags & XmlFlags::Indented ? 0 : kXmlNotIndented,
+                /*preserve=*/false);
   buffer.Bytes() += kLineEnd;
   buffer.Write();
 }
@@ -211,7 +227,7 @@ void WriteXmlDocument(const std::unique_ptr<xml_tag>& root, o_file& output, unsi
 
 void WriteXmlElement(const xml_tag& tag, o_file& output, int level) {
   xml_output_buffer buffer(output);
-  AppendElement(buffer, tag, level);
+  AppendElement(buffer, tag, level, /*preserve=*/false);
   buffer.Write();
 }
 

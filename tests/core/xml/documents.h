@@ -76,6 +76,43 @@ inline std::string Outline(const xml_tag& tag) {
   return out + ']';
 }
 
+// As the reader has it: from such a tag down, every text is kept as it stands.
+inline bool PreservesSpace(const xml_tag& tag) {
+  const auto found = tag.Attributes.find("xml:space");
+  return found != tag.Attributes.end() && found->second == u"preserve";
+}
+
+// The one text that the unindented form loses where space is folded.
+inline void DropLoneSpaceBeforeFirstChild(xml_tag& tag) {
+  if (PreservesSpace(tag)) return;
+  if (!tag.Children.empty() && tag.Text.front() == u" ") tag.Text.front().clear();
+  for (const auto& child : tag.Children) DropLoneSpaceBeforeFirstChild(*child);
+}
+
+// Indentation reads back as one space wherever a child touches a text or another child, unless
+// space is preserved there.
+inline void AddSpacesOfIndentation(xml_tag& tag) {
+  if (PreservesSpace(tag)) return;
+  for (std::size_t i = 0; i < tag.Text.size(); ++i) {
+    Common::String& text = tag.Text[i];
+    const bool after_child = i != 0;
+    const bool before_child = i != tag.Children.size();
+    if (before_child && text.ends_with(u' ')) text.pop_back();
+    if (after_child && text.size() > 1 && text.starts_with(u' ')) text.erase(0, 1);
+
+    if (after_child && !text.empty()) text.insert(0, 1, u' ');
+    if (before_child && (after_child || !text.empty())) text += u' ';
+    if (before_child) AddSpacesOfIndentation(*tag.Children[i]);
+  }
+}
+
+// Makes a tree that the text reader built into the one that its text form, written with `flags`,
+// reads back as.
+inline void ExpectTextReadBack(xml_tag& tag, unsigned flags) {
+  DropLoneSpaceBeforeFirstChild(tag);
+  if (flags & XmlFlags::Indented) AddSpacesOfIndentation(tag);
+}
+
 struct ParsedXml {
   // The outline of a document that was accepted; otherwise where reading stopped, as `line:column`.
   std::string Summary() const {

@@ -117,6 +117,27 @@ TEST(XmlWriter, KeepsTheChildrenOfATagWithOneTextAsTheBinaryFormDoes) {
   EXPECT_EQ(ParseXml(WriteXml(root, 0)).Summary(), binary);
 }
 
+TEST(XmlWriter, WritesTextsWholeWhereSpaceIsPreserved) {
+  const auto root = std::make_unique<xml_tag>("doc");
+  xml_tag& pre = AppendChild(*root, "pre");
+  pre.SetAttribute("xml:space", u"preserve");
+  xml_tag& inner = AppendChild(pre, "b");
+  inner.SetAttribute("xml:space", u"default");
+  AppendChild(inner, "c");
+  inner.Text = {u" y", u""};
+  pre.Text = {u" a\n", u"  "};
+  EXPECT_EQ(WriteXml(root, XmlFlags::Indented | XmlFlags::NoDeclaration),
+            "<doc>\r\n"
+            "\t<pre xml:space=\"preserve\"><![CDATA[ a\r\n]]><b xml:space=\"default\">&#32;y<c />"
+            "</b>&#32;&#32;</pre>\r\n"
+            "</doc>\r\n");
+
+  root->SetAttribute("xml:space", u"preserve");
+  EXPECT_EQ(WriteXml(root, XmlFlags::Indented | XmlFlags::NoDeclaration),
+            "<doc xml:space=\"preserve\"><pre xml:space=\"preserve\"><![CDATA[ a\r\n]]>"
+            "<b xml:space=\"default\">&#32;y<c /></b>&#32;&#32;</pre></doc>\r\n");
+}
+
 TEST(XmlWriter, KeepsACommentWellFormed) {
   xml_tag comment("!--");
   comment.SetAttribute("unwritten", u"1");
