@@ -19,7 +19,8 @@ class TimeoutImpl;
 // the thread of a callback that destroys its own timeout, so that must not precede an unload.
 class Timeout : NonCopyable {
  public:
-  using Callback = std::uint32_t (*)(void* context);  // Must not throw.
+  // Must not throw. What one throws all the same is traced.
+  using Callback = std::uint32_t (*)(void* context);
 
   // Starts at once: the callback may run before the constructor returns. Throws
   // Errors::ThreadCreation when the monitor cannot be started.

@@ -8,6 +8,8 @@
 #include <latch>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -273,6 +275,43 @@ TEST(Timeout, FiresInOrderOfDeadlineUnlessCancelled) {
   release.Set();
   done.Wait();
   EXPECT_THAT(fired, ElementsAre(1, 2));
+}
+
+TEST(Timeout, ACallbackThatThrowsAnythingIsTracedAndTheOthersStillFire) {
+  using testing::UnorderedElementsAre;
+  for (const bool own_thread : {false, true}) {
+    SCOPED_TRACE(own_thread);
+    const Testing::TraceRecorder traces;
+    Event done(Event::kManualReset);
+    std::latch thrown(3);  // A timeout destroyed before its callback started stays silent.
+    auto by_error = [&] {
+      thrown.count_down();
+      throw Error(0x7001, u"broken", {});
+    };
+    auto by_std = [&] {
+      thrown.count_down();
+      throw std::runtime_error("disk on fire");
+    };
+    auto by_other = [&] {
+      thrown.count_down();
+      throw 42;
+    };
+    auto last = [&] { done.Set(); };
+    {
+      const Timeout first(RoutineOf(by_error), &by_error, 0, own_thread);
+      const Timeout second(RoutineOf(by_std), &by_std, 0, own_thread);
+      const Timeout third(RoutineOf(by_other), &by_other, 0, own_thread);
+      const Timeout fourth(RoutineOf(last), &last, 2, own_thread);
+      EXPECT_TRUE(done.Wait(60'000));
+      thrown.wait();
+    }
+    std::vector<std::string> texts;
+    for (const auto& entry : traces.Entries()) texts.push_back(entry.text);
+    EXPECT_THAT(texts,
+                UnorderedElementsAre(
+                    "broken", "STD exception 'disk on fire' has occurred in a timeout callback.",
+                    "Unknown exception has occurred in a timeout callback."));
+  }
 }
 
 TEST(Timeout, ACallbackOnItsOwnThreadDoesNotDelayTheOthers) {

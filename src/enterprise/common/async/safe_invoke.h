@@ -7,8 +7,10 @@
 #include "enterprise/common/async/job.h"
 #include "enterprise/common/async/operation_description.h"
 
-// Calls into code that the framework does not control. Only a Common::Error is ever caught: an
-// exception of another type passes through.
+// Calls into code that the framework does not control. On the caller's thread only a Common::Error
+// is ever caught: an exception of another type passes through, to the caller. On a thread that the
+// library owns no one else could catch it, so the forms for such a thread take every type but the
+// unwinding that cancels the thread.
 namespace Async {
 
 // To be called while an exception is being handled.
@@ -29,9 +31,27 @@ Common::Error SafeInvoke(Function&& function, const OperationDescription& descri
   }
 }
 
+// To be called while an exception of any type is being handled, on a thread that the library owns.
+Common::Error DescribeAnyCurrentException(const OperationDescription& description);
+
+// SafeInvoke for a thread that the library owns: an exception of any type is described.
+template <class Function>
+Common::Error SafeInvokeOnOwnThread(Function&& function, const OperationDescription& description) {
+  try {
+    return SafeInvoke(function, description);
+  } catch (...) {
+    return DescribeAnyCurrentException(description);
+  }
+}
+
 // For calls whose failure nobody could act on: what they throw is traced.
 void SafeComplete(ActionHandler& handler, const Common::Error& error);
 void SafeCancel(Job& job);
+
+// SafeComplete for a thread that the library owns. An exception of any type is traced as one that
+// occurred while handling the completion, at `location`.
+void CompleteOnOwnThread(ActionHandler& handler, const Common::Error& error,
+                         Common::LineTag location);
 
 // Calls `body` and then, however that ended, `finally`. Unlike the action of a scope exit,
 // `finally` may throw.

@@ -1,8 +1,11 @@
 #include <chrono>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "doubles.h"
 #include "enterprise/common/async/service/detail/two_phase_metronome.h"
+#include "support/trace_recorder.h"
 
 namespace Async {
 namespace {
@@ -42,6 +45,41 @@ TEST(Metronome, ProviderKeepsOneForEachIntervalAndCancelsAllWaitersAtItsEnd) {
     EXPECT_THAT(handler->Wait(), ElementsAre(0xF90002));
     EXPECT_NE(handler->Thread(), std::this_thread::get_id());
   }
+}
+
+TEST(Metronome, HandlerThatThrowsAnythingIsTracedAndTheMetronomeGoesOn) {
+  const Testing::TraceRecorder traces;
+  std::optional<Detail::TwoPhaseMetronomeProvider> provider(std::in_place);
+  Metronome& ticking = provider->GetMetronome(1);
+  Metronome& silent = provider->GetMetronome(kNever);
+  Handler by_error([] { throw MakeError(kFailure); });
+  Handler by_std([] { throw std::runtime_error("disk on fire"); });
+  Handler by_other([] { throw 42; });
+  Handler same_tick, later, at_the_end([] { throw 42; });
+  for (Handler* handler : {&by_error, &by_std, &by_other, &same_tick}) ticking.Wait(*handler);
+  silent.Wait(at_the_end);
+
+  EXPECT_THAT(same_tick.Wait(), IsEmpty());
+  ticking.Wait(later);
+  EXPECT_THAT(later.Wait(), IsEmpty());
+  provider.reset();
+
+  std::vector<std::pair<Codes, std::string>> traced;
+  for (const auto& entry : traces.Entries()) traced.emplace_back(CodesOf(entry.error), entry.text);
+  const std::string unknown =
+      "ASYNC: Unknown exception has occurred while handling operation completion.";
+  EXPECT_THAT(
+      traced,
+      ElementsAre(std::pair(Codes{0xF90011, kFailure},
+                            "ASYNC: Exception has occurred while handling operation completion."),
+                  std::pair(Codes{0xF90011},
+                            "ASYNC: STD exception 'disk on fire' has occurred while "
+                            "handling operation completion."),
+                  std::pair(Codes{0xF90011}, unknown), std::pair(Codes{0xF90011}, unknown)));
+  for (Handler* handler : {&by_error, &by_std, &by_other, &at_the_end}) {
+    EXPECT_EQ(handler->Count(), 1);
+  }
+  EXPECT_EQ(at_the_end.Result().Code(), 0xF90002U);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "enterprise/common/async/service/detail/thread_pool.h"
 
 #include <array>
+#include <latch>
 #include <set>
+#include <stdexcept>
+#include <string>
 
 #include "core/common/scope_exit.h"
 #include "doubles.h"
@@ -18,6 +21,8 @@
 
 namespace Async {
 namespace {
+
+using ::testing::Contains;
 
 class FunctionTask final : public ThreadTask {
  public:
@@ -123,17 +128,73 @@ TEST_F(ThreadPoolTest, TaskRunsInItsEnvironmentAndCompletesInTheSubmitters) {
   EXPECT_NE(handler.Thread(), std::this_thread::get_id());
 }
 
-TEST_F(ThreadPoolTest, TaskThatThrowsLeavesItsThreadClean) {
-  Handler handler([&] {
-    EXPECT_FALSE(stacks_.HasCurrentStack());
-    EXPECT_EQ(thread_value, 0);
-  });
-  const auto job = std::make_shared<Detail::TaskExecutionJob>(
-      std::make_shared<FunctionTask>([] { throw MakeError(kFailure); }), accessor_,
-      ValueAccessor::Holding(2), handler, stacks_);
-  job->Start(job, system_pool_);
-  EXPECT_THAT(handler.Wait(), ElementsAre(0xF9000B, kFailure));
-  EXPECT_EQ(handler.Result().Message(), u"ASYNC: Exception has occurred during work execution.");
+TEST_F(ThreadPoolTest, TaskThatThrowsAnythingCompletesWithTheWorkErrorAndLeavesItsThreadClean) {
+  const struct {
+    std::function<void()> raise;
+    Codes codes;
+    std::u16string text;
+  } cases[] = {
+      {[] { throw MakeError(kFailure); },
+       {0xF9000B, kFailure},
+       u"ASYNC: Exception has occurred during work execution."},
+      {[] { throw std::runtime_error("disk on fire"); },
+       {0xF9000B},
+       u"ASYNC: STD exception 'disk on fire' has occurred during work execution."},
+      {[] { throw 42; },
+       {0xF9000B},
+       u"ASYNC: Unknown exception has occurred during work execution."},
+  };
+  for (const auto& c : cases) {
+    Handler handler([&] {
+      EXPECT_FALSE(stacks_.HasCurrentStack());
+      EXPECT_EQ(thread_value, 0);
+    });
+    const auto job = std::make_shared<Detail::TaskExecutionJob>(
+        std::make_shared<FunctionTask>(c.raise), accessor_, ValueAccessor::Holding(2), handler,
+        stacks_);
+    job->Start(job, system_pool_);
+    EXPECT_EQ(handler.Wait(), c.codes);
+    EXPECT_EQ(handler.Result().Message(), c.text);
+    EXPECT_EQ(handler.Result().Head()->Location.line, 102U);
+    EXPECT_EQ(handler.Result().Head()->GetNumberField("TraceLevel"), 1U);
+  }
+}
+
+TEST_F(ThreadPoolTest, HandlerThatThrowsAnythingOnAPoolThreadIsTracedAndTheTaskStillEnds) {
+  const struct {
+    std::function<void()> raise;
+    Codes codes;
+    std::string text;
+  } cases[] = {
+      {[] { throw MakeError(kFailure); },
+       {0xF90011, kFailure},
+       "ASYNC: Exception has occurred while handling operation completion."},
+      {[] { throw std::runtime_error("disk on fire"); },
+       {0xF90011},
+       "ASYNC: STD exception 'disk on fire' has occurred while handling operation completion."},
+      {[] { throw 42; },
+       {0xF90011},
+       "ASYNC: Unknown exception has occurred while handling operation completion."},
+  };
+  std::vector<std::unique_ptr<Handler>> handlers;
+  // The completions come on the pools' threads, neither inside Execute nor inside a shutdown.
+  Signal submitted;
+  std::latch completed(std::size(cases));
+  for (const auto& c : cases) {
+    handlers.push_back(std::make_unique<Handler>([&] {
+      completed.count_down();
+      c.raise();
+    }));
+    pool_.Execute(std::make_shared<FunctionTask>([&] { submitted.Wait(); }), *handlers.back());
+  }
+  submitted.Set();
+  completed.wait();
+  // Returns once every task has been removed from the pool, and its thread has ended.
+  Stop();
+  std::vector<std::pair<Codes, std::string>> traced;
+  for (const auto& entry : traces_.Entries()) traced.emplace_back(CodesOf(entry.error), entry.text);
+  for (const auto& c : cases) EXPECT_THAT(traced, Contains(std::pair(c.codes, c.text)));
+  for (const auto& handler : handlers) EXPECT_EQ(handler->Count(), 1);
 }
 
 TEST_F(ThreadPoolTest, JobCancelledBeforeItRanNeverRunsAndIsFreed) {

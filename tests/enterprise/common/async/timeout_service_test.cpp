@@ -2,9 +2,11 @@
 
 #include <array>
 #include <new>
+#include <stdexcept>
 
 #include "doubles.h"
 #include "support/allocations.h"
+#include "support/trace_recorder.h"
 
 namespace Async {
 namespace {
@@ -55,6 +57,39 @@ TEST_F(TimeoutServiceTest, StopTimesOutPendingAndLaterJobsEvenIfAHandlerThrows) 
 
   EXPECT_EQ(service_->StartTimeout({}, 0, late), nullptr);
   EXPECT_THAT(late.Wait(), ElementsAre(0xF9000A));
+}
+
+TEST_F(TimeoutServiceTest, HandlerThatThrowsAnythingOnTheTimeoutsThreadIsTracedAndRemoved) {
+  const Testing::TraceRecorder traces;
+  Signal fired_std, fired_other;
+  Handler by_std([&] {
+    fired_std.Set();
+    throw std::runtime_error("disk on fire");
+  });
+  Handler by_other([&] {
+    fired_other.Set();
+    throw 42;
+  });
+  service_->StartTimeout({}, 0, by_std);
+  service_->StartTimeout({}, 0, by_other);
+  fired_std.Wait();
+  fired_other.Wait();
+  // Returns once both jobs have left the service.
+  service_->Stop();
+
+  EXPECT_EQ(by_std.Count(), 1);
+  EXPECT_EQ(by_other.Count(), 1);
+  EXPECT_EQ(by_std.Result().Code(), 0U);
+  std::vector<std::string> texts;
+  for (const auto& entry : traces.Entries()) {
+    EXPECT_EQ(entry.code, 0xF90011U);
+    texts.push_back(entry.text);
+  }
+  EXPECT_THAT(texts, testing::UnorderedElementsAre(
+                         "ASYNC: STD exception 'disk on fire' has occurred while handling "
+                         "operation completion.",
+                         "ASYNC: Unknown exception has occurred while handling operation "
+                         "completion."));
 }
 
 TEST_F(TimeoutServiceTest, ActionOrTimeoutDecidesWhicheverEndsFirst) {

@@ -109,7 +109,7 @@ class ServiceImpl::TimeoutJob final : public BaseJob {
     if (ActionHandler* const handler = job.TakeHandler()) {
       const Common::ScopeExit remove([&job] { job.service_.RemoveTimeout(job.node_); });
       const ThreadEnvironmentScope scope(job.service_.accessor_, job.environment_);
-      SafeComplete(*handler, job.error_);
+      CompleteOnOwnThread(*handler, job.error_, kSource.At("OnTimeout", __LINE__));
     }
     return 0;
   }

@@ -48,7 +48,9 @@ void TaskExecutionJob::Run() {
   const DebugTraceTextDescription description(
       Errors::WorkException, Messages::ExceptionInWork, Messages::StdExceptionInWork,
       Messages::UnknownExceptionInWork, kSource.At("Run", 102));
-  handler_.Completed(SafeInvoke([&] { RunTask(*stack_, *task); }, description));
+  // Nothing may leave the thread, whatever the task or the handler throws.
+  const Common::Error result = SafeInvokeOnOwnThread([&] { RunTask(*stack_, *task); }, description);
+  CompleteOnOwnThread(handler_, result, kSource.At("Run", __LINE__));
 }
 
 void TaskExecutionJob::RunTask(Stack& stack, ThreadTask& task) {

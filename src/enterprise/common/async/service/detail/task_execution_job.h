@@ -15,7 +15,9 @@
 namespace Async::Detail {
 
 // Runs one task on a thread of its own, under the stack and the environment of its submission, and
-// completes one handler: on that thread, or on the cancelling one if the task never starts.
+// completes one handler: on that thread, or on the cancelling one if the task never starts. What
+// the task throws, of any type, becomes the handler's error; what the handler throws there is
+// traced.
 class TaskExecutionJob final : public BaseJob, public CancellationControl {
  public:
   // What is passed by reference must live until the handler has been completed.

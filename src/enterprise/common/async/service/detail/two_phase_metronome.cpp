@@ -18,10 +18,17 @@ class TwoPhaseMetronome::WaitTickJob final : public BaseJob {
  public:
   explicit WaitTickJob(ActionHandler& handler) : handler_(&handler) {}
 
-  void Cancel() override { Complete(*GetCancelledError()); }
+  void Cancel() override {
+    if (ActionHandler* const handler = handler_.exchange(nullptr)) {
+      SafeComplete(*handler, *GetCancelledError());
+    }
+  }
 
+  // On the metronome's thread, which nothing that a handler throws may leave.
   void Complete(const Common::Error& error) {
-    if (ActionHandler* const handler = handler_.exchange(nullptr)) SafeComplete(*handler, error);
+    if (ActionHandler* const handler = handler_.exchange(nullptr)) {
+      CompleteOnOwnThread(*handler, error, kSource.At("Complete", __LINE__));
+    }
   }
 
  private:
@@ -81,7 +88,7 @@ void TwoPhaseMetronome::Tick() {
 
 void TwoPhaseMetronome::CancelAll() {
   for (Waiters* waiters : {&due_, &next_, &new_}) {
-    for (const auto& job : *waiters) job->Cancel();
+    for (const auto& job : *waiters) job->Complete(*GetCancelledError());
     waiters->clear();
   }
 }
