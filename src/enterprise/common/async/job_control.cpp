@@ -139,7 +139,7 @@ JobControl::RunState JobControl::StateAfterCancellation() const {
 }
 
 void JobControl::Perform(Action& action, ActionHandler* handler, DescriptiveEntity* describer,
-                         const std::function<void()>& abandoned) {
+                         const Abandoned& abandoned) {
   if (Claim idle = Claim::NoRun; !claim_.compare_exchange_strong(idle, Claim::Open)) {
     return ReportSecondPerform(State());
   }
@@ -161,13 +161,14 @@ bool JobControl::PreventiveCancel() {
   return true;
 }
 
-Common::Error JobControl::SafePerform(Action& action, const std::function<void()>& abandoned) {
+Common::Error JobControl::SafePerform(Action& action, const Abandoned& abandoned) {
+  const PerformExceptionDescription description;
   try {
-    return SafeInvoke([&] { job_ = action.Perform(*this); }, PerformExceptionDescription());
+    return SafeInvoke([&] { job_ = action.Perform(*this); }, description);
   } catch (...) {
     EnterFinishingAfterThrow();
     Reset();
-    if (abandoned) abandoned();
+    if (abandoned) abandoned(DescribeAnyCurrentException(description));
     throw;
   }
 }

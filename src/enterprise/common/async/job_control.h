@@ -43,9 +43,11 @@ class JobControl : public ActionHandler {
   // completes with is wrapped in the description of `describer`, which may be null.
   //
   // A Common::Error that the action throws becomes the result. Any other exception passes through
-  // and ends the run without a completion; `abandoned` then runs in the handler's place.
+  // and ends the run without a completion; `abandoned` then runs in the handler's place, with the
+  // error that the exception means.
+  using Abandoned = std::function<void(const Common::Error& exception)>;
   void Perform(Action& action, ActionHandler* handler, DescriptiveEntity* describer,
-               const std::function<void()>& abandoned = {});
+               const Abandoned& abandoned = {});
 
   // Cancels the run. A cancellation that finds no run, or that the action does not honour, stays
   // pending and cancels the next run before it starts. A Common::Error that the job's Cancel throws
@@ -76,7 +78,7 @@ class JobControl : public ActionHandler {
   RunState StateAfterCancellation() const;
 
   bool PreventiveCancel();
-  Common::Error SafePerform(Action& action, const std::function<void()>& abandoned);
+  Common::Error SafePerform(Action& action, const Abandoned& abandoned);
   void PerformFailed(const Common::Error& error);
   void PerformReturned();
   void EnterFinishingAfterThrow();

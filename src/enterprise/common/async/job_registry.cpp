@@ -89,8 +89,9 @@ JobRegistryBase::~JobRegistryBase() {
 std::shared_ptr<Job> JobRegistryBase::Perform(Action& action,
                                               const std::shared_ptr<ExecutionRecord>& record) {
   if (Admit(record)) {
-    record->control_.Perform(action, record.get(), &owner_,
-                             [this, &record] { RecordCompleted(record->node_); });
+    record->control_.Perform(action, record.get(), &owner_, [this, &record](const Common::Error&) {
+      RecordCompleted(record->node_);
+    });
   } else {
     record->rejected_ = true;
     record->Completed(

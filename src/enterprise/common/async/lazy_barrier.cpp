@@ -47,7 +47,9 @@ class LazyBarrier::BarrierJob final : public BaseJob,
 
     void Perform(Action& action, Handlers::iterator node) {
       node_ = node;
-      control_.Perform(action, this, barrier_.get(), [this] { Completed(Common::NoError); });
+      // An action that never ran is a failure, even when the exception passes on to the caller.
+      control_.Perform(action, this, barrier_.get(),
+                       [this](const Common::Error& exception) { Completed(exception); });
     }
 
     // Usually destroys this handler.

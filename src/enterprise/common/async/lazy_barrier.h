@@ -19,7 +19,8 @@ class LazyBarrier : Common::NonCopyable {
   ~LazyBarrier();
 
   // Performs `action` at once and answers the barrier's result so far. After a failure the action
-  // is not performed.
+  // is not performed. An exception other than a Common::Error that its Perform throws passes
+  // through, and the action counts as failed.
   Common::Error Add(Action& action);
 
   // Hands the actions over to the returned job, which is null when none was added, and leaves the

@@ -25,7 +25,7 @@ class OrJob final : public BaseJob,
     first_control_.Perform(first, this, nullptr);
     self_ = shared_from_this();
     // A caller that gets an exception expects no completion, but the first action has to end.
-    second_control_.Perform(second, this, nullptr, [this] {
+    second_control_.Perform(second, this, nullptr, [this](const Common::Error&) {
       handler_ = nullptr;
       Completed(Common::NoError);
     });

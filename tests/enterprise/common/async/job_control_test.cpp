@@ -1,6 +1,7 @@
 #include "enterprise/common/async/job_control.h"
 
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -228,14 +229,33 @@ TEST(JobControl, TracesAHandlerThatThrowsOrIsMissing) {
 }
 
 TEST(JobControl, LetsAForeignExceptionThroughAndStaysUsable) {
-  ForeignThrowingAction throwing;
-  InstantAction action;
-  Handler handler;
-  JobControl control;
-  EXPECT_THROW(control.Perform(throwing, &handler, nullptr), Foreign);
-  EXPECT_EQ(handler.Count(), 0);
-  control.Perform(action, &handler, nullptr);
-  EXPECT_EQ(handler.Count(), 1);
+  const struct {
+    std::function<void()> raise;
+    Common::ErrorCode code;
+    const char* function;
+    std::uint32_t line;
+  } cases[] = {
+      {[] { throw std::runtime_error("disk on fire"); }, 0xF90007, "DescribeStdException", 55},
+      {[] { throw Foreign{}; }, 0xF90008, "DescribeUnknownException", 60},
+  };
+  for (const auto& c : cases) {
+    ActionRefAdaptor throwing([&](ActionHandler&) -> std::shared_ptr<Job> {
+      c.raise();
+      return nullptr;
+    });
+    InstantAction action;
+    Handler handler;
+    Common::Error abandoned;
+    JobControl control;
+    EXPECT_ANY_THROW(control.Perform(throwing, &handler, nullptr,
+                                     [&](const Common::Error& error) { abandoned = error; }));
+    EXPECT_EQ(handler.Count(), 0);
+    ASSERT_THAT(CodesOf(abandoned), ElementsAre(c.code));
+    EXPECT_STREQ(abandoned.Head()->Location.function, c.function);
+    EXPECT_EQ(abandoned.Head()->Location.line, c.line);
+    control.Perform(action, &handler, nullptr);
+    EXPECT_EQ(handler.Count(), 1);
+  }
 }
 
 TEST(JobControl, HandlerMayStartTheNextRun) {

@@ -1,8 +1,11 @@
 #include "enterprise/common/async/lazy_barrier.h"
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 #include "doubles.h"
+#include "enterprise/common/async/action_adaptor.h"
 
 namespace Async {
 namespace {
@@ -25,6 +28,36 @@ TEST(LazyBarrier, CompletesInsideJoinWhenNothingIsPending) {
   EXPECT_EQ(skipped.performs, 0);
   barrier.Join(failed);
   EXPECT_THAT(failed.Wait(), ElementsAre(0xF90004, kFailure));
+}
+
+TEST(LazyBarrier, ActionWhosePerformThrowsAnythingElseIsAFailureThatCancelsTheOthers) {
+  const struct {
+    std::function<void()> raise;
+    Common::ErrorCode code;
+    std::u16string text;
+  } cases[] = {
+      {[] { throw std::runtime_error("disk on fire"); }, 0xF90007,
+       u"ASYNC: STD exception 'disk on fire' has occurred during operation 'Perform'."},
+      {[] { throw 42; }, 0xF90008,
+       u"ASYNC: Unknown exception has occurred during operation 'Perform'."},
+  };
+  for (const auto& c : cases) {
+    ManualAction running;
+    ActionRefAdaptor throwing([&](ActionHandler&) -> std::shared_ptr<Job> {
+      c.raise();
+      return nullptr;
+    });
+    Handler handler;
+    LazyBarrier barrier;
+    barrier.Add(running);
+    // The caller's own thread: the exception reaches the caller.
+    EXPECT_ANY_THROW(barrier.Add(throwing));
+    EXPECT_EQ(running.cancels, 1);
+    running.Complete();  // Only if the cancellation did not.
+    barrier.Join(handler);
+    EXPECT_THAT(handler.Wait(), ElementsAre(c.code));
+    EXPECT_EQ(handler.Result().Message(), c.text);
+  }
 }
 
 TEST(LazyBarrier, FirstFailureCancelsTheOthersInOrderAndIsTheResult) {

@@ -347,6 +347,33 @@ TEST_F(ExecutionServiceTest, SchedulesOnAPoolThreadAndWrapsTheFailureOnce) {
   EXPECT_EQ(handler.Result().Message(), u"ASYNC: Lazy barrier action job.");
 }
 
+TEST_F(ExecutionServiceTest, ScheduledActionThatThrowsAnythingElseFailsAsAPerformThatThrew) {
+  const struct {
+    std::function<void()> raise;
+    Codes codes;
+    std::u16string text;
+  } cases[] = {
+      {[] { throw std::runtime_error("disk on fire"); },
+       {0xF90004, 0xF90007},
+       u"ASYNC: STD exception 'disk on fire' has occurred during operation 'Perform'."},
+      {[] { throw 42; },
+       {0xF90004, 0xF90008},
+       u"ASYNC: Unknown exception has occurred during operation 'Perform'."},
+  };
+  for (const auto& c : cases) {
+    auto raise = [&](ActionHandler&) -> std::shared_ptr<Job> {
+      c.raise();
+      return nullptr;
+    };
+    Handler handler;
+    execution_.Schedule(std::make_unique<ActionRefAdaptor<decltype(raise)>>(raise), handler);
+    EXPECT_EQ(handler.Wait(), c.codes);
+    EXPECT_EQ(handler.Result().SubError().Message(), c.text);
+    system_pool_.WaitForThreads();
+    EXPECT_EQ(handler.Count(), 1);
+  }
+}
+
 TEST_F(ExecutionServiceTest, DetachedActionCanBeCancelledAtAnyMoment) {
   for (int round = 0; round < kRounds; ++round) {
     const auto action = std::make_shared<ManualAction>();

@@ -40,9 +40,12 @@ class PerformActionTask final : public ThreadTask, public BaseJob, public Action
   PerformActionTask(std::unique_ptr<Action> action, ActionHandler& handler)
       : action_(std::move(action)), handler_(handler) {}
 
+  // An exception that is not a Common::Error still ends the action, as a failure, before it goes on
+  // to the task's execution job.
   void Run() override {
     if (const std::unique_ptr<Action> action = TakeAction()) {
-      control_.Perform(*action, this, nullptr);
+      control_.Perform(*action, this, nullptr,
+                       [this](const Common::Error& exception) { Completed(exception); });
     }
   }
 
