@@ -258,6 +258,99 @@ TEST(JobControl, LetsAForeignExceptionThroughAndStaysUsable) {
   }
 }
 
+// Whether a cancelled run leaves the cancellation pending depends on its result, in which the
+// cancellation may be a cause: the owner's description comes first when there is an owner.
+TEST(JobControl, FindsTheCancellationAnywhereInTheResult) {
+  CommonDescriptiveEntity owner(Common::SourceFile("owner").At("Owner", 7), u"the owner");
+  Common::Error deep = MakeError(kFailure);
+  deep.SetSubError(*GetCancelledError());
+  const struct {
+    Common::Error result;
+    DescriptiveEntity* describer;
+    Codes codes;
+  } cases[] = {
+      {*GetCancelledError(), &owner, {0xF90004, 0xF90002}},
+      {deep, nullptr, {kFailure, 0xF90002}},
+  };
+  for (const auto& c : cases) {
+    ManualAction action;
+    action.honours_cancel = false;
+    Handler cancelled, next;
+    JobControl control;
+    control.Perform(action, &cancelled, c.describer);
+    control.Cancel();
+    action.Complete(c.result);
+    EXPECT_EQ(cancelled.Wait(), c.codes);
+    EXPECT_EQ(control.State(), JobControl::STATE_BEGIN);
+
+    control.Perform(action, &next, nullptr);
+    EXPECT_EQ(action.performs, 2);
+    action.Complete();
+    EXPECT_THAT(next.Wait(), IsEmpty());
+  }
+}
+
+// The last release of its record waits for a signal. Finishing a run releases the result that the
+// action completed with, which gives a test the moment between the run's end and the next.
+class HeldError {
+ public:
+  HeldError() : error_(Clone(MakeError(kFailure))) { current = this; }
+  ~HeldError() { current = nullptr; }
+
+  // Hands over the only reference.
+  Common::Error Take() { return std::move(error_); }
+
+  Signal releasing, release;
+
+ private:
+  static Common::Error Clone(const Common::Error& original) {
+    static const Common::ErrorRecordOps* const kind = original.Head()->Ops;
+    static const Common::ErrorRecordOps held = [] {
+      Common::ErrorRecordOps ops = *kind;
+      ops.Destroy = [](Common::ErrorRecord* record) {
+        current->releasing.Set();
+        current->release.Wait();
+        kind->Destroy(record);
+      };
+      return ops;
+    }();
+    Common::ErrorRecord* const record = Common::CloneErrorRecord(original.Head());
+    record->Ops = &held;
+    Common::Error error(record);
+    Common::ReleaseErrorChain(record);
+    return error;
+  }
+
+  static inline HeldError* current = nullptr;
+  Common::Error error_;
+};
+
+TEST(JobControl, CancelThatComesWhileARunFinishesCancelsTheNextRun) {
+  const Testing::TraceRecorder traces;
+  HeldError held;
+  ActionRefAdaptor completing_then_throwing([&](ActionHandler& handler) -> std::shared_ptr<Job> {
+    handler.Completed(held.Take());
+    throw MakeError(kOtherFailure);
+  });
+  InstantAction never;
+  Handler finished, next;
+  JobControl control;
+  const std::jthread canceller([&] {
+    held.releasing.Wait();
+    EXPECT_EQ(control.State(), JobControl::STATE_FINISHING);
+    control.Cancel();
+    held.release.Set();
+  });
+
+  control.Perform(completing_then_throwing, &finished, nullptr);
+  EXPECT_THAT(finished.Wait(), ElementsAre(0xF90006, kOtherFailure));
+  EXPECT_EQ(control.State(), JobControl::STATE_CANCEL_SCHEDULED_WAIT_ALL);
+  control.Perform(never, &next, nullptr);
+  ASSERT_THAT(next.Wait(), ElementsAre(0xF90002));
+  EXPECT_STREQ(next.Result().Head()->Location.function, "PreventiveCancel");
+  EXPECT_THAT(traces.Assertions(), IsEmpty());
+}
+
 TEST(JobControl, HandlerMayStartTheNextRun) {
   ManualAction first, second;
   JobControl control;
