@@ -4,11 +4,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <exception>
 #include <map>
 #include <mutex>
 #include <new>
-#include <string>
 #include <utility>
 
 #include "core/common/error.h"
@@ -41,28 +39,6 @@ std::unique_ptr<ThreadAccessor> StartThread(Body body) {
   auto thread = CreateThread(routine, owned.get(), ThreadPriority::Normal);
   static_cast<void>(owned.release());
   return thread;
-}
-
-// What a callback throws ends here, as nothing may leave the monitor's threads. To be called while
-// the exception is being handled.
-void TraceThrownByCallback() {
-  constexpr std::uint32_t kLevel = TraceLevel::HandledFailure;
-  try {
-    try {
-      throw;
-    } catch (const Error& error) {
-      TraceError(kLevel, error);
-    } catch (const std::exception& exception) {
-      const char* const what = exception.what();
-      const std::string text = std::string("STD exception '") + (what ? what : "") +
-                               "' has occurred in a timeout callback.";
-      TraceNarrowText(kLevel, 0, 0, text.c_str());
-    } catch (...) {
-      TraceNarrowText(kLevel, 0, 0, "Unknown exception has occurred in a timeout callback.");
-    }
-  } catch (const std::bad_alloc&) {
-    // There is nowhere left to report it.
-  }
 }
 
 void JoinUnlessCurrent(ThreadAccessor& thread) noexcept {
@@ -177,7 +153,8 @@ class TimeoutImpl : public std::enable_shared_from_this<TimeoutImpl>, NonCopyabl
     } catch (const abi::__forced_unwind&) {
       throw;  // The thread is being cancelled, and must unwind to its end.
     } catch (...) {
-      TraceThrownByCallback();
+      // Nothing may leave the monitor's threads.
+      TraceCurrentException(TraceLevel::HandledFailure, "a timeout callback");
     }
     lock.lock();
     callback_thread_ = 0;

@@ -1,8 +1,11 @@
 #include "core/common/trace.h"
 
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <new>
 #include <set>
+#include <string>
 
 #include "core/common/module_lifetime.h"
 
@@ -62,6 +65,26 @@ void TraceNarrowText(std::uint32_t level, std::uint16_t module, std::uint16_t co
 
 void TraceError(std::uint32_t level, const Error& error) {
   if (composite) composite->TraceError(nullptr, level, error);
+}
+
+void TraceCurrentException(std::uint32_t level, const char* place) noexcept {
+  try {
+    try {
+      throw;
+    } catch (const Error& error) {
+      TraceError(level, error);
+    } catch (const std::exception& exception) {
+      const char* const what = exception.what();
+      const std::string text =
+          std::string("STD exception '") + (what ? what : "") + "' has occurred in " + place + ".";
+      TraceNarrowText(level, 0, 0, text.c_str());
+    } catch (...) {
+      TraceNarrowText(level, 0, 0,
+                      (std::string("Unknown exception has occurred in ") + place + ".").c_str());
+    }
+  } catch (const std::bad_alloc&) {
+    // There is nowhere left to report it.
+  }
 }
 
 void RegisterTracer(TraceLogic* tracer) {

@@ -43,6 +43,11 @@ void TraceNarrowText(std::uint32_t level, std::uint16_t module, std::uint16_t co
                      const char* text);
 void TraceError(std::uint32_t level, const Error& error);
 
+// Traces the exception being handled, for a thread from which nothing may escape: an Error as
+// itself, anything else by its kind, with `place` saying where it came from ("a timeout callback").
+// Call it inside a catch block. It never throws.
+void TraceCurrentException(std::uint32_t level, const char* place) noexcept;
+
 // The set of tracers is not locked: change it only while nothing traces, as at load and unload.
 // A tracer is not owned, and is held once however often it is registered.
 void RegisterTracer(TraceLogic* tracer);

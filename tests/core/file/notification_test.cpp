@@ -1,5 +1,6 @@
 #include "core/file/unix/notification.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,10 +8,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/common/event.h"
 #include "dir_fixture.h"
 #include "support/allocations.h"
+#include "support/trace_recorder.h"
 
 namespace Testing {
 namespace {
@@ -120,6 +125,40 @@ TEST_F(Notification, SurvivesTheDirectoryBeingDestroyedWhileItsCallbackRearms) {
   gone.Set();
   EXPECT_TRUE(callback.destroyed.Wait(kPatience));
   AwaitRound();
+}
+
+TEST_F(Notification, ACallbackThatThrowsAnythingIsTracedAndThePollingGoesOn) {
+  const struct {
+    std::function<void()> thrower;
+    std::string trace;
+  } cases[] = {
+      {[] { throw Common::Error(0x7001, u"broken", {}); }, "broken"},
+      {[] { throw std::runtime_error("disk on fire"); },
+       "STD exception 'disk on fire' has occurred in a change notification."},
+      {[] { throw 42; }, "Unknown exception has occurred in a change notification."},
+  };
+  for (const auto& [thrower, trace] : cases) {
+    SCOPED_TRACE(trace);
+    std::vector<std::string> texts;
+    {
+      const TraceRecorder traces;
+      Common::Event entered(Common::Event::kManualReset);
+      Callback callback;
+      callback.action = [&](rio_dir&) {
+        entered.Set();
+        thrower();
+      };
+      dir_.EnableNotification(&callback);
+      AwaitRound();
+      Touch(temp_.Path());
+      ASSERT_TRUE(entered.Wait(kPatience));
+      AwaitRound();  // The thread is still there, looking at the other directories.
+      dir_.EnableNotification(nullptr);
+      EXPECT_TRUE(callback.Finish());
+      for (const auto& entry : traces.Entries()) texts.push_back(entry.text);
+    }
+    EXPECT_THAT(texts, testing::ElementsAre(trace));
+  }
 }
 
 TEST_F(Notification, RecordsALackOfMemoryAndKeepsNoReference) {

@@ -1,5 +1,6 @@
 #include "core/file/unix/notification.h"
 
+#include <cxxabi.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -16,6 +17,7 @@
 
 #include "core/common/safe_assert.h"
 #include "core/common/scope_exit.h"
+#include "core/common/trace.h"
 #include "core/file/file_errors.h"
 #include "core/file/unix/posix_dir.h"
 
@@ -156,8 +158,18 @@ class DirectoryPoller {
     CallbackReference callback = Share(*node.callback);
 
     lock.unlock();
-    callback->OnChange(*directory);
-    callback.reset();
+    // The callback is another module's code, and nothing may leave this thread.
+    const auto guarded = [](auto&& call) {
+      try {
+        call();
+      } catch (const abi::__forced_unwind&) {
+        throw;  // The thread is being cancelled, and must unwind to its end.
+      } catch (...) {
+        Common::TraceCurrentException(Common::TraceLevel::HandledFailure, "a change notification");
+      }
+    };
+    guarded([&] { callback->OnChange(*directory); });
+    guarded([&] { callback.reset(); });
     directory.reset();
     lock.lock();
   }
