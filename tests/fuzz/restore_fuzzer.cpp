@@ -1,4 +1,5 @@
-// Restores any sequence of streams into one directory, and checks that nothing beside it changes.
+// Restores any sequence of streams into one directory, and checks that nothing beside it changes
+// and that no half-written file stays behind.
 //
 // An input is a sequence of entries: a byte that picks the name, a byte of request flags, and
 // chunks (a type byte, a size byte, the payload) up to a zero type.
@@ -62,6 +63,15 @@ auto Describe(const fs::path& path) {
                     S_ISREG(status.st_mode) ? Testing::ReadFile(path) : "");
 }
 
+// A file is written under a name of its own until it is complete, and no restore may leave one.
+bool HasStagedFile(const fs::path& inside) {
+  constexpr auto kOptions = fs::directory_options::skip_permission_denied;
+  for (fs::recursive_directory_iterator entry(inside, kOptions), end; entry != end; ++entry) {
+    if (entry->path().filename().string().starts_with(".restoring-")) return true;
+  }
+  return false;
+}
+
 auto SurveyOutside(const fs::path& scratch) {
   std::map entries{std::pair(scratch, Describe(scratch))};
   for (fs::recursive_directory_iterator entry(scratch), end; entry != end; ++entry) {
@@ -119,6 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Testing::MemoryChunkStream stream(TakeChunks(input));
     const Common::Error error = Testing::Restore(dir, name, {&stream, nullptr, flags});
     if (error && error.Code() != FileErrors::Restore) std::abort();
+    if (HasStagedFile(scratch / "inside")) std::abort();
   }
 
   if (SurveyOutside(scratch) != before) std::abort();

@@ -35,17 +35,26 @@ class RestoreChunkProcessor : Common::NonCopyable {
 
 // The part of a restore that all platforms share. The entry is created as soon as a chunk reveals
 // its kind, as an empty file when none does, and gets its attributes, times, owner and permissions
-// at the end. After a failure, destroying the processor removes it (see RestoreTarget).
+// at the end. A regular file then still has a name of its own, and takes the entry's name in
+// PutInPlace. After a failure, or without that step, destroying the processor removes the entry
+// (see RestoreTarget).
 class CommonRestoreChunkProcessor : public RestoreChunkProcessor {
  public:
-  // `directory` must outlive the processor.
-  CommonRestoreChunkProcessor(o_dir& directory, const char16_t* name) : target_(directory, name) {}
+  // `directory` and `staging` must outlive the processor.
+  CommonRestoreChunkProcessor(o_dir& directory, const char16_t* name, const StagingFiles& staging)
+      : target_(directory, name, staging) {}
 
   Common::Error ProcessChunk(ChunkType type, std::unique_ptr<ChunkReader>& reader,
                              const BackupRequest& request) override;
   Common::Error DoRestore(const BackupRequest& request) override;
   Common::Error ProcessWinntStream(ChunkReader& reader, const WinntStreamHeader& header,
                                    BackupCallback* callback) override;
+
+  // Ends a restore that succeeded so far. Nothing changes the entry afterwards.
+  Common::Error PutInPlace() {
+    target_.PutInPlace();
+    return target_.Failure();
+  }
 
  protected:
   RestoreTarget& Target() { return target_; }

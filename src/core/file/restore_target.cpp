@@ -1,9 +1,12 @@
 #include "core/file/restore_target.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <new>
 #include <utility>
 
+#include "core/common/random.h"
 #include "core/common/safe_assert.h"
 #include "core/file/file_errors.h"
 #include "core/file/requests.h"
@@ -19,6 +22,14 @@ constexpr Common::SourceFile kSource{"core/file/restore_target"};
 
 constexpr char16_t kSeparator = u'/';
 constexpr StringView kSelf = u".";
+
+// Those that a file keeps from the one it replaces. The set-id bits would lend the rights of
+// that file's owner to contents that are not that owner's.
+constexpr std::uint32_t kPermissionBits = 0777;
+
+// Someone who can write to the directory may take a staging name first; a few of them is no
+// accident.
+constexpr int kStagingAttempts = 8;
 
 // Resolves "." and ".." by the text alone. Nothing for a name that leaves the directory.
 std::optional<String> ResolveInside(StringView name) {
@@ -38,8 +49,10 @@ std::optional<String> ResolveInside(StringView name) {
 
 }  // namespace
 
-RestoreTarget::RestoreTarget(o_dir& directory, const char16_t* name)
-    : directory_(directory), readable_directory_(dynamic_cast<i_dir*>(&directory)) {
+RestoreTarget::RestoreTarget(o_dir& directory, const char16_t* name, const StagingFiles& staging)
+    : directory_(directory),
+      readable_directory_(dynamic_cast<i_dir*>(&directory)),
+      staging_(staging) {
   if (std::optional<String> resolved = name ? ResolveInside(name) : std::nullopt) {
     name_ = std::move(*resolved);
   } else {
@@ -49,11 +62,11 @@ RestoreTarget::RestoreTarget(o_dir& directory, const char16_t* name)
 
 RestoreTarget::~RestoreTarget() {
   file_target_.reset();
-  const bool failed = error_ || std::uncaught_exceptions() > exceptions_at_start_;
+  const bool failed = error_ || staging_name_ || std::uncaught_exceptions() > exceptions_at_start_;
   if (!failed || !kind_ || kind_ == EntryKind::Directory) return;
   try {
     DropFailure();
-    if (CheckStillInPlace()) directory_.Remove(name_.c_str());
+    if (CheckStillInPlace()) directory_.Remove(Place().c_str());
   } catch (const std::bad_alloc&) {
     // Leaving the entry is better than removing what may be another.
   }
@@ -94,7 +107,7 @@ bool RestoreTarget::CheckPlace(EntryKind kind) {
 
 bool RestoreTarget::CheckStillInPlace() {
   if (error_ || !kind_ || !CheckPlace(*kind_) || !inode_) return !error_;
-  const auto entry = FindExisting(name_);
+  const auto entry = FindExisting(Place());
   if (entry && entry->GetInode() == inode_) return true;
   return Record(MakeFileError(FileErrors::Open, kSource.At("CheckStillInPlace", __LINE__)));
 }
@@ -106,7 +119,7 @@ bool RestoreTarget::MayCreate(EntryKind kind, Create create) {
   }
   if (!error_ && !kind_ && CheckPlace(kind) && create()) {
     kind_ = kind;
-    if (const auto entry = FindExisting(name_)) inode_ = entry->GetInode();
+    if (const auto entry = FindExisting(Place())) inode_ = entry->GetInode();
   }
   return !error_;
 }
@@ -128,23 +141,63 @@ bool RestoreTarget::MayCreateFile() {
 }
 
 bool RestoreTarget::CreateFile() {
-  // Create opens whatever has the name: a link's target, a device, a file with other names.
+  // A file replaces only a file: a link, a device or a directory of that name stays.
   const auto existing = FindExisting(name_);
   if (existing && existing->GetType() != EntryKind::Regular) {
     return Record(MakeFileError(FileErrors::AlreadyExists, kSource.At("MayCreate", __LINE__)));
   }
-  const bool overwrite = existing && existing->GetLinkCount() <= 1;
-  if (existing && !overwrite) directory_.Remove(name_.c_str());
-  if (!TakeDirectoryError()) return false;
-
-  file_target_ = Own(directory_.Create(name_.c_str(), kLockWholeFile, nullptr));
-  const bool created = TakeDirectoryError();
-  if (created != (file_target_ != nullptr)) {
-    Common::SafeAssert("(FileTarget != 0) == result", kSource, __LINE__);
+  if (existing && existing->GetUnixMode() != i_dir::iterator::kUnknown) {
+    replaced_mode_ = existing->GetUnixMode() & kPermissionBits;
   }
-  // Create can fail with the new file already there, such as when it cannot lock it.
-  if (!created && readable_directory_ && !overwrite) directory_.Remove(name_.c_str());
-  return created;
+  for (int attempt = 0; attempt < kStagingAttempts && !error_; ++attempt) {
+    String staging_name = StagingName();
+    file_target_ = Own(staging_.Create(directory_, staging_name.c_str()));
+    Error error = directory_.TakeError();
+    if (error.Code() == FileErrors::AlreadyExists && !file_target_) continue;
+
+    const bool created = Record(std::move(error));
+    if (created != (file_target_ != nullptr)) {
+      Common::SafeAssert("(FileTarget != 0) == result", kSource, __LINE__);
+    }
+    if (created) {
+      staging_name_ = std::move(staging_name);
+    } else {
+      // Create can fail with the new file already there, such as when it cannot lock it.
+      directory_.Remove(staging_name.c_str());
+    }
+    return created;
+  }
+  return Record(MakeFileError(FileErrors::AlreadyExists, kSource.At("MayCreate", __LINE__)));
+}
+
+// Beside the entry, so that renaming it is one step, and hidden from whoever lists the directory.
+String RestoreTarget::StagingName() const {
+  std::uint64_t number = 0;
+  Common::ReadRandomBytes(&number, sizeof number, /*blocking=*/false);
+  std::array<char, 17> digits{};
+  std::snprintf(digits.data(), digits.size(), "%016llx", static_cast<unsigned long long>(number));
+  const std::size_t separator = name_.rfind(kSeparator);
+  String staging_name = separator == name_.npos ? String() : name_.substr(0, separator + 1);
+  staging_name += u".restoring-";
+  staging_name.append(digits.begin(), digits.end() - 1);
+  return staging_name;
+}
+
+bool RestoreTarget::PutInPlace() {
+  if (error_ || !staging_name_) return !error_;
+  if (!permissions_set_)
+    SetUnixPermissions(replaced_mode_ ? *replaced_mode_ : staging_.DefaultMode());
+  if (!CheckStillInPlace()) return false;
+  // What took the name meanwhile is replaced only if a restore would have replaced it.
+  const auto existing = FindExisting(name_);
+  if (existing && existing->GetType() != EntryKind::Regular) {
+    return Record(MakeFileError(FileErrors::AlreadyExists, kSource.At("PutInPlace", __LINE__)));
+  }
+  if (error_) return false;
+  directory_.Rename(staging_name_->c_str(), name_.c_str());
+  if (!TakeDirectoryError()) return false;
+  staging_name_.reset();
+  return true;
 }
 
 bool RestoreTarget::MayCreateNode(EntryKind kind, std::uint32_t mode, DeviceNumbers device) {
@@ -164,13 +217,13 @@ bool RestoreTarget::MayCreateLink(const char16_t* link_target) {
 
 void RestoreTarget::SetDOSAttributes(std::uint32_t attributes) {
   if (error_) return;
-  directory_.SetDOSAttributes(name_.c_str(), attributes);
+  directory_.SetDOSAttributes(Place().c_str(), attributes);
   TakeDirectoryError(FileErrors::NotSupported);
 }
 
 bool RestoreTarget::SetUnixOwner(std::uint32_t owner, std::uint32_t group) {
   if (error_) return false;
-  directory_.SetUnixOwner(name_.c_str(), owner, group);
+  directory_.SetUnixOwner(Place().c_str(), owner, group);
   const bool changed = !directory_.HasError();
   TakeDirectoryError(FileErrors::NotSupported);
   return changed && owner != i_dir::iterator::kUnknown && group != i_dir::iterator::kUnknown;
@@ -178,7 +231,8 @@ bool RestoreTarget::SetUnixOwner(std::uint32_t owner, std::uint32_t group) {
 
 void RestoreTarget::SetUnixPermissions(std::uint32_t mode) {
   if (error_) return;
-  directory_.SetUnixPermissions(name_.c_str(), mode);
+  permissions_set_ = true;
+  directory_.SetUnixPermissions(Place().c_str(), mode);
   TakeDirectoryError(FileErrors::NotSupported);
 }
 
@@ -194,7 +248,7 @@ void RestoreTarget::SetTimes(std::uint64_t modification, std::uint64_t second,
     SetFileTimesRequest request{{}, times};
     Record(SendRequest(*file_target_, request));
   } else {
-    SetEntryTimesRequest request{{}, name_.c_str(), times};
+    SetEntryTimesRequest request{{}, Place().c_str(), times};
     directory_.IOCTL(request);
     TakeDirectoryError(FileErrors::NotSupported);
   }
@@ -205,7 +259,7 @@ void RestoreTarget::SetNameFlags(std::uint32_t flags) {
   if (file_target_) {
     SendSMUF(*file_target_, flags);
   } else {
-    SendSMFN(directory_, name_.c_str(), flags);
+    SendSMFN(directory_, Place().c_str(), flags);
   }
 }
 

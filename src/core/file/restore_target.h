@@ -14,18 +14,38 @@
 #include "core/include/file/file.h"
 #include "core/include/file/ioctl.h"
 
+// Where a restore writes a regular file before the file takes its name. The platform supplies it.
+class StagingFiles {
+ public:
+  // Creates `name` so that only its owner can open it, and fails with "already exists" when
+  // anything has that name, a symbolic link included. Null on failure, with the reason as the
+  // directory's last error.
+  [[nodiscard]] virtual o_file* Create(o_dir& directory, const char16_t* name) const = 0;
+
+  // The permissions of a file that the stream gives none.
+  virtual std::uint32_t DefaultMode() const = 0;
+
+ protected:
+  ~StagingFiles() = default;
+};
+
 // The one entry that a restore creates, and the restore's first failure.
 //
 // Once there is a failure nothing more is changed, and the destructor removes what was created,
 // except a directory, which may hold restored children.
+//
+// A regular file is written under a name of its own, open to its owner alone, and replaces what
+// has its name only in PutInPlace. Until then an existing file, and every other name of it, stays
+// as it was; the destructor removes a file that never took its name.
 //
 // The entry stays inside the directory: its name may neither climb out nor lead through a link,
 // such as one that an earlier restore made. The directory works by path, so another process that
 // can write to it can still slip a link in between a check and the call that follows it.
 class RestoreTarget : Common::NonCopyable {
  public:
-  // `directory` must outlive the target. A name that leaves it is the first failure.
-  RestoreTarget(o_dir& directory, const char16_t* name);
+  // `directory` and `staging` must outlive the target. A name that leaves the directory is the
+  // first failure.
+  RestoreTarget(o_dir& directory, const char16_t* name, const StagingFiles& staging);
   ~RestoreTarget();
 
   const Common::String& Name() const { return name_; }
@@ -41,7 +61,7 @@ class RestoreTarget : Common::NonCopyable {
   bool Record(Common::Error outcome);
 
   // Each creates the entry unless it already was, and fails when that was as another kind. An
-  // existing file is overwritten and an existing directory accepted; nothing else is replaced.
+  // existing file is replaced and an existing directory accepted; nothing else is replaced.
   bool MayCreateDirectory();
   bool MayCreateFile();
   bool MayCreateNode(EntryKind kind, std::uint32_t mode, DeviceNumbers device);
@@ -50,6 +70,11 @@ class RestoreTarget : Common::NonCopyable {
   // Fails when the name no longer leads to the entry that was created. The operations below go by
   // name, so this comes before them after anything that may have taken long.
   bool CheckStillInPlace();
+
+  // Gives a regular file its name. A file that got no permissions takes those of the file it
+  // replaces, without the set-id bits, or else the default ones. Nothing changes the entry
+  // afterwards.
+  bool PutInPlace();
 
   // What the directory does not support is no failure.
   void SetDOSAttributes(std::uint32_t attributes);
@@ -67,12 +92,18 @@ class RestoreTarget : Common::NonCopyable {
   bool MayCreate(EntryKind kind, Create create);
   bool CheckPlace(EntryKind kind);
   bool CreateFile();
+  Common::String StagingName() const;
+  const Common::String& Place() const { return staging_name_ ? *staging_name_ : name_; }
   std::unique_ptr<i_dir::iterator> FindExisting(const Common::String& name);
   bool TakeDirectoryError(Common::ErrorCode tolerated = 0);
 
   o_dir& directory_;
   i_dir* const readable_directory_;  // The same object, when it has that side.
-  Common::String name_;              // Without "." and "..", or "." for the directory itself.
+  const StagingFiles& staging_;
+  Common::String name_;  // Without "." and "..", or "." for the directory itself.
+  std::optional<Common::String> staging_name_;  // Of a file until it is in place.
+  bool permissions_set_ = false;
+  std::optional<std::uint32_t> replaced_mode_;  // Of the file that has the name, if one had.
   std::optional<EntryKind> kind_;
   std::optional<std::uint64_t> inode_;  // Of the created entry, when the directory can tell.
   std::unique_ptr<o_file> file_target_;

@@ -136,6 +136,29 @@ TEST_F(PosixDir, NeverChangesATargetThroughItsLink) {
   EXPECT_EQ(Status("f").st_uid, before.st_uid);
 }
 
+TEST_F(PosixDir, CreatesAPrivateFileOnlyWhereNothingIsYet) {
+  const mode_t mask = umask(0);
+  const auto file = Own(dir_.CreatePrivate(u"new"));
+  const mode_t default_mode = posix_dir::DefaultFileMode();
+  umask(027);
+  const mode_t masked_mode = posix_dir::DefaultFileMode();
+  umask(mask);
+  EXPECT_TRUE(file);
+  EXPECT_EQ(Status("new").st_mode, S_IFREG | 0600u);
+  EXPECT_EQ(default_mode, 0644u);
+  EXPECT_EQ(masked_mode, 0640u);
+
+  WriteFile(temp_ / "outside", "precious");
+  fs::create_symlink("outside", Path("to_file"));
+  fs::create_symlink("missing", Path("dangling"));
+  for (const char16_t* name : {u"new", u"to_file", u"dangling"}) {
+    EXPECT_FALSE(Own(dir_.CreatePrivate(name)));
+    EXPECT_EQ(TakeCodes(dir_), (Codes{0x40013, kSystemError}));
+  }
+  EXPECT_EQ(ReadFile(temp_ / "outside"), "precious");
+  EXPECT_FALSE(fs::exists(Path("missing")));
+}
+
 TEST_F(PosixDir, NamesThePathsInItsErrors) {
   const auto field = [&](const char* name) {
     return dir_.LastError().Head()->GetNarrowField(name);

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -27,6 +29,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using Codes = std::vector<Common::ErrorCode>;
 using Decision = BackupCallback::Decision;
+using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Pair;
@@ -182,7 +186,8 @@ TEST_F(Restoring, KeepsAFileCapabilityThroughTheChangeOfOwner) {
 
   EXPECT_THAT(RestoreFrom({Type(0), Attribute("security.capability", "junk")}),
               ElementsAre(0x40003));
-  EXPECT_TRUE(fs::is_empty(inside_));
+  EXPECT_EQ(AttributesOf(entry_)["security.capability"], net_bind_service);
+  EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
 }
 
 TEST_F(Restoring, CreatesWhatTheFirstTellingChunkReveals) {
@@ -331,6 +336,7 @@ TEST_F(Restoring, FailsAtEveryAllocationAndLeavesNothing) {
     EXPECT_EQ(fs::exists(entry_), !error) << successes;
     EXPECT_TRUE(error || Mode() == (S_IFREG | 0600U)) << successes;
     fs::remove(entry_);
+    EXPECT_TRUE(fs::is_empty(inside_)) << successes;
   }
 }
 
@@ -518,7 +524,8 @@ TEST_F(Restoring, RemovesOnlyItsOwnFileWhenCreatingFails) {
 
   fs::create_hard_link(entry_, scratch_ / "other");
   run();
-  EXPECT_TRUE(fs::is_empty(inside_));
+  EXPECT_EQ(ReadFile(entry_), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
 }
 
 TEST_F(Restoring, SkipsAnOptionalAttributeThatIsNotSupported) {
@@ -540,16 +547,196 @@ TEST_F(Restoring, SkipsAnOptionalAttributeThatIsNotSupported) {
   EXPECT_THAT(run("trusted.pfcache"), ElementsAre(0x40002));  // It got as far as the short chunk.
 }
 
-TEST_F(Restoring, OverwritesAFileButNotThroughItsOtherNames) {
-  WriteFile(entry_, "old contents");
-  EXPECT_THAT(RestoreFrom({kDirectory}), ElementsAre(0x40013));
-  EXPECT_THAT(RestoreFrom({{4, "new"}}), IsEmpty());
-  EXPECT_EQ(ReadFile(entry_), "new");
+// Any user may put these on a file of their own.
+class RestoringOverAFile : public Restoring {
+ protected:
+  void SetUp() override {
+    WriteFile(entry_, "old contents");
+    ASSERT_EQ(chmod(entry_.c_str(), 0640), 0);
+    if (!SetAttribute(entry_, "user.old", "kept")) GTEST_SKIP() << "no extended attributes here";
+    if (!SetAttribute(entry_, "system.posix_acl_access", AccessAcl(kNobody))) {
+      GTEST_SKIP() << "no ACLs here";
+    }
+    fs::create_hard_link(entry_, scratch_ / "other");
+    SetModificationTime(entry_, {1'000'000, 0});
+  }
 
-  fs::create_hard_link(entry_, scratch_ / "other");
-  EXPECT_THAT(RestoreFrom({{4, "newer"}}), IsEmpty());
+  // An access ACL as the kernel stores it: version 2, then a tag, permissions and an id for each
+  // entry. This one lets `reader` read as well.
+  static std::string AccessAcl(std::uint32_t reader) {
+    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+      return U16(tag) + U16(permissions) + U32(id);
+    };
+    return U32(2) + entry(0x01, 6, kUnknown) + entry(0x02, 4, reader) + entry(0x04, 4, kUnknown) +
+           entry(0x10, 4, kUnknown) + entry(0x20, 0, kUnknown);
+  }
+
+  static constexpr std::uint32_t kNobody = 65534;
+};
+
+TEST_F(RestoringOverAFile, KeepsOnlyWhatTheStreamHoldsAndLeavesTheOtherNames) {
+  const auto other_before = Survey(scratch_.Path()).at("other");
+  const ino_t old_inode = Status(entry_).st_ino;
+
+  EXPECT_THAT(RestoreFrom({kDirectory}), ElementsAre(0x40013));
+  EXPECT_THAT(RestoreFrom({Type(0, 0640), {4, "new"}, Attribute("user.new", "x")}), IsEmpty());
+  EXPECT_EQ(ReadFile(entry_), "new");
+  EXPECT_EQ(Mode(), S_IFREG | 0640U);
+  EXPECT_THAT(AttributesOf(entry_), ElementsAre(Pair("user.new", "x")));
+  EXPECT_NE(Status(entry_).st_ino, old_inode);
+  EXPECT_EQ(Survey(scratch_.Path()).at("other"), other_before);
+
+  const std::string acl = AccessAcl(kNobody);
+  EXPECT_THAT(RestoreFrom({{4, "newer"}, Attribute("system.posix_acl_access", acl), Type(0, 0640)}),
+              IsEmpty());
   EXPECT_EQ(ReadFile(entry_), "newer");
-  EXPECT_EQ(ReadFile(scratch_ / "other"), "new");
+  EXPECT_THAT(AttributesOf(entry_), ElementsAre(Pair("system.posix_acl_access", acl)));
+  EXPECT_EQ(Survey(scratch_.Path()).at("other"), other_before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+}
+
+TEST_F(RestoringOverAFile, LeavesItAsItWasWhenTheRestoreFails) {
+  // Its files refuse every write.
+  struct ReadOnlyDir : posix_dir {
+    using posix_dir::posix_dir;
+    posix_file* Open(const char* path, int flags, bool shared, mode_t mode) override {
+      return posix_dir::Open(path, (flags & ~O_ACCMODE) | O_RDONLY, shared, mode);
+    }
+  } read_only(inside_);
+  OwnerRefusingDir refusing(inside_);
+  const auto before = Survey(scratch_.Path());
+  const ino_t inode = Status(entry_).st_ino;
+
+  const Chunk data{4, Pattern(40'000)};
+  const struct {
+    posix_dir& dir;
+    Chunks chunks;
+    Common::ErrorCode code;
+  } cases[] = {
+      {dir_, {data, {5, "short"}}, 0x40002},
+      {dir_, {Type(0), data, {7, "123456789"}}, 0x40002},
+      {dir_, {data, Type(128)}, 0x4000D},
+      {dir_, {data, Attribute("unknown.namespace", "x")}, 0x4000E},
+      {read_only, {data}, 0x40003},
+      {refusing, {data, Type(0)}, 0x40014},
+  };
+  for (const auto& [dir, chunks, code] : cases) {
+    SCOPED_TRACE(testing::PrintToString(chunks).substr(0, 200));
+    MemoryChunkStream stream(chunks);
+    EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream, &callback_})), Contains(code));
+    ASSERT_EQ(Survey(scratch_.Path()), before);
+    EXPECT_EQ(Status(entry_).st_ino, inode);
+  }
+
+  const Chunks chunks = {Type(0), data, Attribute("user.new", "x"), {5, U64(1000) + U64(0)}};
+  MemoryChunkStream intact(chunks);
+  ASSERT_FALSE(Restore(dir_, u"counted", {&intact}));
+  fs::remove(inside_ / "counted");
+  for (std::size_t call = 0; call < intact.calls; ++call) {
+    MemoryChunkStream stream(chunks);
+    stream.failing_call = call;
+    EXPECT_THAT(CausesOf(Restore(dir_, u"entry", {&stream})), ElementsAre(kStreamFailure)) << call;
+    ASSERT_EQ(Survey(scratch_.Path()), before) << call;
+  }
+}
+
+TEST_F(RestoringOverAFile, WritesTheFileForItsOwnerAloneUntilItGetsItsMode) {
+  // Looks at the directory while the data is written.
+  struct Watcher : BackupCallback {
+    void ReportProgress(std::uint64_t) override {
+      for (const fs::path& path : fs::directory_iterator(inside)) {
+        if (path != entry) modes.push_back(Status(path).st_mode);
+      }
+      if (fs::exists(entry)) sizes.push_back(fs::file_size(entry));
+    }
+    bool IsCancelled() override { return false; }
+    Decision AskDecision(const Common::Error&, const Common::String&) override {
+      return Decision::Abort;
+    }
+    fs::path inside, entry;
+    std::vector<mode_t> modes;
+    std::vector<std::uintmax_t> sizes;
+  } watcher;
+  watcher.inside = inside_;
+  watcher.entry = entry_;
+
+  const Chunk data{4, Pattern(40'000)};
+  const Chunk unknown_mode{6, U32(20) + U32(0) + U32(geteuid()) + U32(getegid()) + U32(kUnknown)};
+  constexpr mode_t kNone = 0;
+  const struct {
+    Chunks chunks;
+    mode_t existing, mask, mode;
+  } cases[] = {
+      // Without a mode in the stream, a new file gets what a new file gets, and one that replaces
+      // another that file's permissions.
+      {{data}, kNone, 022, 0644},
+      {{data}, kNone, 027, 0640},
+      {{data}, kNone, 0, 0644},
+      {{unknown_mode, data}, kNone, 077, 0600},
+      {{data}, 0600, 022, 0600},
+      {{unknown_mode, data}, 06755, 077, 0755},
+      {{data, Type(0, 0666)}, 0600, 022, 0666},
+      {{Type(0, 0604), data}, kNone, 077, 0604},
+  };
+  for (const auto& [chunks, existing, mask, mode] : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::tuple(existing, mask)));
+    fs::remove(entry_);
+    if (existing != kNone) {
+      WriteFile(entry_, "old");
+      ASSERT_EQ(chmod(entry_.c_str(), existing), 0);
+    }
+    watcher.modes.clear();
+    watcher.sizes.clear();
+
+    const mode_t previous = umask(mask);
+    MemoryChunkStream stream(chunks);
+    const Common::Error error = Restore(dir_, u"entry", {&stream, &watcher});
+    umask(previous);
+    EXPECT_FALSE(error) << error;
+    EXPECT_THAT(watcher.modes, ElementsAre(S_IFREG | 0600, S_IFREG | 0600, S_IFREG | 0600));
+    EXPECT_EQ(watcher.sizes, std::vector<std::uintmax_t>(existing == kNone ? 0 : 3, 3));
+    EXPECT_EQ(Mode(), S_IFREG | mode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+  }
+}
+
+TEST_F(RestoringOverAFile, ReplacesOnlyAFileThatTookTheNameMeanwhile) {
+  struct Intruder : BackupCallback {
+    void ReportProgress(std::uint64_t) override {
+      fs::remove(entry);
+      if (make) make(entry);
+    }
+    bool IsCancelled() override { return false; }
+    Decision AskDecision(const Common::Error&, const Common::String&) override {
+      return Decision::Abort;
+    }
+    fs::path entry;
+    std::function<void(const fs::path&)> make;
+  } intruder;
+  intruder.entry = entry_;
+
+  const struct {
+    std::function<void(const fs::path&)> make;
+    Codes causes;
+    bool (*is_expected)(fs::file_status);
+  } cases[] = {
+      {[](const fs::path& path) { WriteFile(path, "intruder"); }, {}, fs::is_regular_file},
+      {nullptr, {}, fs::is_regular_file},
+      {[](const fs::path& path) { fs::create_symlink("other", path); }, {0x40013}, fs::is_symlink},
+      {[](const fs::path& path) { fs::create_directory(path); }, {0x40013}, fs::is_directory},
+  };
+  for (const auto& [make, causes, is_expected] : cases) {
+    intruder.make = make;
+    MemoryChunkStream stream({{4, "new"}});
+    EXPECT_EQ(CausesOf(Restore(dir_, u"entry", {&stream, &intruder})), causes);
+    EXPECT_TRUE(is_expected(fs::symlink_status(entry_)));
+    if (causes.empty()) {
+      EXPECT_EQ(ReadFile(entry_), "new");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+    fs::remove(entry_);
+    WriteFile(entry_, "old");
+  }
 }
 
 TEST_F(Restoring, RestoresTheDirectoryItselfOnlyAsADirectory) {

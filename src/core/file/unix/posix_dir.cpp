@@ -9,12 +9,15 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "core/common/messages.h"
 #include "core/common/module_path.h"
@@ -33,6 +36,35 @@ constexpr Common::SourceFile kSource{"core/file/unix/posix_dir"};
 
 constexpr mode_t kDefaultFileMode = 0644;
 constexpr mode_t kDefaultDirMode = 0755;
+constexpr mode_t kPrivateFileMode = S_IRUSR | S_IWUSR;
+
+// umask(2) cannot read the mask without changing it for every thread, so it is read from /proc.
+std::optional<mode_t> ReadUmask() {
+  const int descriptor = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (descriptor == -1) return std::nullopt;
+  // The line follows the name, which is short even with its escapes.
+  std::array<char, 256> text{};
+  std::size_t size = 0;
+  while (size < text.size()) {
+    const ssize_t count = read(descriptor, text.data() + size, text.size() - size);
+    if (count > 0) {
+      size += static_cast<std::size_t>(count);
+    } else if (count == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  SafeClose(descriptor);
+
+  constexpr std::string_view kField = "\nUmask:\t";
+  const std::string_view status(text.data(), size);
+  const std::size_t field = status.find(kField);
+  if (field == status.npos) return std::nullopt;
+  const char* const digits = status.data() + field + kField.size();
+  mode_t mask = 0;
+  const auto [end, error] = std::from_chars(digits, status.data() + status.size(), mask, 8);
+  if (error != std::errc() || end == digits || mask > 0777) return std::nullopt;
+  return mask;
+}
 
 // A write past the file-size limit must fail, not end the process.
 void IgnoreFileSizeSignalOnce() {
@@ -206,6 +238,20 @@ rio_file* posix_dir::Create(const char16_t* name, bool shared, const AccessRight
     SetError(MakeFileError(FileErrors::Create, kSource.At("Create", __LINE__), LastError()));
   }
   return file;
+}
+
+rio_file* posix_dir::CreatePrivate(const char16_t* name) {
+  posix_file* const file =
+      OpenEntry(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kLockWholeFile, kPrivateFileMode);
+  if (LastError().Code() == FileErrors::Open) {
+    SetError(MakeFileError(FileErrors::Create, kSource.At("CreatePrivate", __LINE__), LastError()));
+  }
+  return file;
+}
+
+mode_t posix_dir::DefaultFileMode() {
+  const std::optional<mode_t> mask = ReadUmask();
+  return mask ? kDefaultFileMode & ~*mask : kPrivateFileMode;
 }
 
 // Directories

@@ -58,6 +58,12 @@ class posix_dir : public rio_dir {
   rio_file* OpenForReadWrite(i_dir::iterator* entry, bool shared) override;
   rio_file* OpenForReadWrite(const file_identifier* entry, bool shared) override;
   rio_file* Create(const char16_t* name, bool shared, const AccessRights* rights) override;
+  // Creates a file that only its owner can open, locked whole, and fails when anything has the
+  // name already, a symbolic link included.
+  rio_file* CreatePrivate(const char16_t* name);
+  // The permissions that Create gives a file without rights of its own: 0644 less the process's
+  // umask, or 0600 when the umask cannot be read.
+  static mode_t DefaultFileMode();
 
   void Remove(const char16_t* name) override;
   void Rename(const char16_t* from, const char16_t* to) override;

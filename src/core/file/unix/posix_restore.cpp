@@ -17,6 +17,7 @@
 #include "core/file/file_errors.h"
 #include "core/file/restore.h"
 #include "core/file/unix/file_name_codec.h"
+#include "core/file/unix/posix_dir.h"
 #include "core/file/unix/posix_file.h"
 
 using Common::Error;
@@ -32,10 +33,24 @@ bool IsOptionalAttribute(std::string_view name) {
   return name == "security.selinux" || name == "trusted.pfcache";
 }
 
+class PosixStagingFiles final : public StagingFiles {
+ public:
+  o_file* Create(o_dir& directory, const char16_t* name) const override {
+    if (auto* const posix = dynamic_cast<posix_dir*>(&directory)) return posix->CreatePrivate(name);
+    directory.SetError(MakeFileError(FileErrors::NotSupported, kSource.At("Create", __LINE__)));
+    return nullptr;
+  }
+
+  std::uint32_t DefaultMode() const override { return posix_dir::DefaultFileMode(); }
+};
+
+constexpr PosixStagingFiles kStagingFiles;
+
 class PosixRestoreChunkProcessor final : public RestoreHelpers::CommonRestoreChunkProcessor {
  public:
   PosixRestoreChunkProcessor(o_dir& dir, const char16_t* dir_path, const char16_t* name)
-      : CommonRestoreChunkProcessor(dir, name), dir_path_(dir_path ? dir_path : u"") {}
+      : CommonRestoreChunkProcessor(dir, name, kStagingFiles),
+        dir_path_(dir_path ? dir_path : u"") {}
 
   Error ProcessChunk(ChunkType type, std::unique_ptr<ChunkReader>& reader,
                      const BackupRequest& request) override {
@@ -106,6 +121,7 @@ Error PosixRestoreFile(o_dir& dir, const char16_t* dir_path, const char16_t* nam
   PosixRestoreChunkProcessor processor(dir, dir_path, name);
   Error error = processor.DoRestore(request);
   if (!error) error = processor.RestoreCapability();
+  if (!error) error = processor.PutInPlace();
   if (!error || error.Code() == FileErrors::Restore) return error;
   return MakeFileError(FileErrors::Restore, kSource.At("PosixRestoreFile", __LINE__), error);
 }
