@@ -1,11 +1,14 @@
 #include "enterprise/common/por/assign.h"
 
+#include <cstddef>
+
 #include "core/common/messages.h"
 #include "core/common/non_copyable.h"
 #include "enterprise/common/por/binary_value_operation.h"
 #include "enterprise/common/por/copy.h"
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/unit_depth.h"
 
 namespace Por::Util {
 namespace {
@@ -37,6 +40,12 @@ class AssignStrategy : Common::NonCopyable {
   virtual void PrepareArray(Modification::ArrayValue& target) = 0;
   virtual void AssignElement(Modification::ArrayValue& target, const View::Unit& element) = 0;
   virtual void AssignProperty(Modification::Property& target, const View::Property& source) = 0;
+
+  // The level of the pair being assigned.
+  std::size_t& Depth() { return depth_; }
+
+ private:
+  std::size_t depth_ = 0;
 };
 
 struct ArrayElementsCopier {
@@ -74,6 +83,7 @@ void AssignStrategy::Apply(Modification::CompositeValue& target,
 
 template <class Strategy>
 void Dispatch(Strategy& strategy, Modification::Unit& target, const View::Unit& source) {
+  const DepthGuard level(strategy.Depth(), kSource.At("AssignUnit", __LINE__));
   Modification::Visit(target, BinaryValueOperation::LeftResolver<Strategy>{strategy, source});
 }
 
@@ -92,7 +102,10 @@ class CheckAssignStrategy final : public AssignStrategy {
 
  private:
   void PrepareArray(Modification::ArrayValue&) override {}
-  void AssignElement(Modification::ArrayValue&, const View::Unit&) override {}
+  // The perform pass copies the element once the target is cleared, so the copy must not fail.
+  void AssignElement(Modification::ArrayValue&, const View::Unit& element) override {
+    EnsureWithinDepth(element, Depth());
+  }
   void AssignProperty(Modification::Property& target, const View::Property& source) override {
     Check(target.Unit(), source.Unit());
   }

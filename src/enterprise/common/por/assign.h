@@ -12,7 +12,8 @@ namespace Por::Util {
 // Throws, and has then changed nothing, when at any level
 //   the kinds differ                          Errors::DifferentTypes,
 //   the target lacks a property of the source Errors::DifferentProperties,
-//   the target lacks a trait of the source    Errors::DifferentTraits.
+//   the target lacks a trait of the source    Errors::DifferentTraits,
+// and when the pair reaches below kMaxUnitDepth Errors::TypeMismatch.
 //
 // `source` may be `target` or a view of it, but neither may lie inside the other.
 void AssignUnit(Modification::Unit& target, const View::Unit& source,

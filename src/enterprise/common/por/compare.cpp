@@ -1,5 +1,6 @@
 #include "enterprise/common/por/compare.h"
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/common/non_copyable.h"
@@ -14,9 +15,13 @@ namespace {
 using Detail::ComparisonMemo;
 using Detail::ThreeWay;
 
+constexpr Common::SourceFile kSource{"enterprise/common/por/compare"};
+
 // One comparison, from the roots down.
 class Comparison : Common::NonCopyable {
  public:
+  explicit Comparison(std::size_t depth = 0) : memo_(depth) {}
+
   int Units(const View::Unit& a, const View::Unit& b);
   int Values(const View::Unit& a, const View::Unit& b);
   int Arrays(const View::ArrayValue& a, const View::ArrayValue& b);
@@ -149,6 +154,7 @@ class TraitsComparisonWalker final : public UnitTraitsWalker {
 int Comparison::Units(const View::Unit& a, const View::Unit& b) {
   memo_.CountStep();
   if (&a == &b) return 0;
+  const DepthGuard level = memo_.Descend(kSource.At("CompareUnits", __LINE__));
   if (int order = Values(a, b)) return order;
   return Traits(a, b);
 }
@@ -188,16 +194,20 @@ int CompareUnits(const View::Unit& a, const View::Unit& b) { return Comparison()
 
 bool UnitLess(const View::Unit& a, const View::Unit& b) { return CompareUnits(a, b) < 0; }
 
-int CompareValues(const View::Unit& a, const View::Unit& b) { return Comparison().Values(a, b); }
+int CompareValues(const View::Unit& a, const View::Unit& b) {
+  return Comparison(ComparisonMemo::kBelowRoots).Values(a, b);
+}
 
 int CompareArrays(const View::ArrayValue& a, const View::ArrayValue& b) {
-  return Comparison().Arrays(a, b);
+  return Comparison(ComparisonMemo::kBelowRoots).Arrays(a, b);
 }
 
 int CompareComposites(const View::CompositeValue& a, const View::CompositeValue& b) {
-  return Comparison().Composites(a, b);
+  return Comparison(ComparisonMemo::kBelowRoots).Composites(a, b);
 }
 
-int CompareTraits(const View::Unit& a, const View::Unit& b) { return Comparison().Traits(a, b); }
+int CompareTraits(const View::Unit& a, const View::Unit& b) {
+  return Comparison(ComparisonMemo::kBelowRoots).Traits(a, b);
+}
 
 }  // namespace Por::Util

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -7,6 +8,7 @@
 
 #include "core/common/non_copyable.h"
 #include "enterprise/common/por/unit.h"
+#include "enterprise/common/por/unit_depth.h"
 
 namespace Por::Util::Detail {
 
@@ -23,8 +25,18 @@ class ComparisonMemo : Common::NonCopyable {
  public:
   enum class Question { Equal, Less };
 
+  // The depth of a test that begins with the values or the traits of two units.
+  static constexpr std::size_t kBelowRoots = 1;
+
+  // `depth` is 0 for a test that begins with two units.
+  explicit ComparisonMemo(std::size_t depth = 0) : depth_(depth) {}
+
   // For each pair of units that the test meets.
   void CountStep() { ++steps_; }
+
+  // For each pair of units that the test descends to, for as long as it is there. The test fails
+  // past kMaxUnitDepth.
+  [[nodiscard]] DepthGuard Descend(Common::LineTag location) { return {depth_, location}; }
 
   // What `work_out()` answers, or has answered before, about the units of two traits.
   template <class WorkOut>
@@ -53,6 +65,7 @@ class ComparisonMemo : Common::NonCopyable {
   std::map<Key, bool> answers_;
   std::uint64_t steps_ = 0;
   bool within_trait_ = false;
+  std::size_t depth_;
 };
 
 }  // namespace Por::Util::Detail

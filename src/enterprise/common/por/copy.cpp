@@ -1,7 +1,10 @@
 #include "enterprise/common/por/copy.h"
 
+#include <cstddef>
+
 #include "core/common/messages.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/visitors.h"
 
@@ -20,40 +23,50 @@ Construction::Unit& Created(const UnitPtr& unit) {
   return *unit;
 }
 
+// `depth` is the level of the unit above the one copied.
+UnitPtr Copy(const View::Unit& source, UnitFactory& factory, std::size_t& depth);
+
 struct ArrayValueFitter {
-  void operator()(const View::Unit& element) const { target.PushBack(CopyUnit(element, factory)); }
+  void operator()(const View::Unit& element) const {
+    target.PushBack(Copy(element, factory, depth));
+  }
 
   Construction::ArrayValue& target;
   UnitFactory& factory;
+  std::size_t& depth;
 };
 
 struct CompositeValueFitter {
   void operator()(const View::Property& property) const {
-    target.Set(factory.CreateProperty(property.Name(), CopyUnit(property.Unit(), factory)));
+    target.Set(factory.CreateProperty(property.Name(), Copy(property.Unit(), factory, depth)));
   }
 
   Construction::CompositeValue& target;
   UnitFactory& factory;
+  std::size_t& depth;
 };
 
 struct TraitsFitter {
   void operator()(const View::Trait& trait) const {
-    AddTrait(target, trait.Name(), CopyUnit(trait.Unit(), factory), factory);
+    AddTrait(target, trait.Name(), Copy(trait.Unit(), factory, depth), factory);
   }
 
   Construction::Unit& target;
   UnitFactory& factory;
+  std::size_t& depth;
 };
 
 // Opens a new array or composite, and fills it from `source`.
 template <class Source, class Target, class Fitter>
 struct ValueAccessor final : Por::Detail::KindVisitor<Construction::Layer, Target> {
-  ValueAccessor(const Source& source, UnitFactory& factory) : source(source), factory(factory) {}
+  ValueAccessor(const Source& source, UnitFactory& factory, std::size_t& depth)
+      : source(source), factory(factory), depth(depth) {}
 
-  void Visit(Target& target) override { ForEach(source, Fitter{target, factory}); }
+  void Visit(Target& target) override { ForEach(source, Fitter{target, factory, depth}); }
 
   const Source& source;
   UnitFactory& factory;
+  std::size_t& depth;
 };
 
 using ArrayValueAccessor =
@@ -67,27 +80,34 @@ struct UnitValueCopier {
 
   void operator()(const View::ArrayValue& array) {
     copy = factory.CreateArray();
-    ArrayValueAccessor accessor(array, factory);
+    ArrayValueAccessor accessor(array, factory, depth);
     Created(copy).Accept(accessor);
   }
 
   void operator()(const View::CompositeValue& composite) {
     copy = factory.CreateComposite();
-    CompositeValueAccessor accessor(composite, factory);
+    CompositeValueAccessor accessor(composite, factory, depth);
     Created(copy).Accept(accessor);
   }
 
   UnitFactory& factory;
   UnitPtr& copy;
+  std::size_t& depth;
 };
+
+UnitPtr Copy(const View::Unit& source, UnitFactory& factory, std::size_t& depth) {
+  const DepthGuard level(depth, kSource.At("CopyUnit", __LINE__));
+  UnitPtr copy;
+  View::Visit(source, UnitValueCopier{factory, copy, depth});
+  ForEach(source.Traits(), TraitsFitter{Created(copy), factory, depth});
+  return copy;
+}
 
 }  // namespace
 
 UnitPtr CopyUnit(const View::Unit& source, UnitFactory& factory) {
-  UnitPtr copy;
-  View::Visit(source, UnitValueCopier{factory, copy});
-  ForEach(source.Traits(), TraitsFitter{Created(copy), factory});
-  return copy;
+  std::size_t depth = 0;
+  return Copy(source, factory, depth);
 }
 
 }  // namespace Por::Util

@@ -10,6 +10,8 @@ namespace {
 
 using Detail::ComparisonMemo;
 
+constexpr Common::SourceFile kSource{"enterprise/common/por/equal"};
+
 bool Equal(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo);
 
 bool Equal(const View::Property& a, const View::Property& b, ComparisonMemo& memo) {
@@ -113,7 +115,9 @@ bool TraitsEqual(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo)
 
 bool Equal(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
   memo.CountStep();
-  return &a == &b || (TraitsEqual(a, b, memo) && ValuesEqual(a, b, memo));
+  if (&a == &b) return true;
+  const DepthGuard level = memo.Descend(kSource.At("UnitsEqual", __LINE__));
+  return TraitsEqual(a, b, memo) && ValuesEqual(a, b, memo);
 }
 
 }  // namespace
@@ -131,27 +135,27 @@ bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
 }
 
 bool ValuesEqual(const View::Unit& a, const View::Unit& b) {
-  ComparisonMemo memo;
+  ComparisonMemo memo(ComparisonMemo::kBelowRoots);
   return ValuesEqual(a, b, memo);
 }
 
 bool ArraysEqual(const View::ArrayValue& a, const View::ArrayValue& b) {
-  ComparisonMemo memo;
+  ComparisonMemo memo(ComparisonMemo::kBelowRoots);
   return Equal(a, b, memo);
 }
 
 bool CompositesEqual(const View::CompositeValue& a, const View::CompositeValue& b) {
-  ComparisonMemo memo;
+  ComparisonMemo memo(ComparisonMemo::kBelowRoots);
   return Equal(a, b, memo);
 }
 
 bool TraitsIncludedIn(const View::Unit& a, const View::Unit& b) {
-  ComparisonMemo memo;
+  ComparisonMemo memo(ComparisonMemo::kBelowRoots);
   return TraitsIncludedIn(a, b, memo);
 }
 
 bool TraitsEqual(const View::Unit& a, const View::Unit& b) {
-  ComparisonMemo memo;
+  ComparisonMemo memo(ComparisonMemo::kBelowRoots);
   return TraitsEqual(a, b, memo);
 }
 

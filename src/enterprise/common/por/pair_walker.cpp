@@ -34,7 +34,7 @@ const View::Unit& ElementAt(const View::ArrayValue& array, std::uint64_t index) 
 }  // namespace
 
 void WalkUnitTraits(const View::Unit& left, const View::Unit& right, UnitTraitsWalker& walker) {
-  Detail::ComparisonMemo memo;
+  Detail::ComparisonMemo memo(Detail::ComparisonMemo::kBelowRoots);
   WalkUnitTraits(left, right, walker, memo);
 }
 

@@ -9,11 +9,14 @@
 #include <sstream>
 #include <string_view>
 
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/visitors.h"
 
 namespace Por::Util {
 namespace {
+
+constexpr Common::SourceFile kSource{"enterprise/common/por/print"};
 
 constexpr char kIndent[] = "  ";
 
@@ -30,6 +33,10 @@ std::string NumberText(auto number, auto... format) {
 std::string ScalarText(std::integral auto value) { return NumberText(+value); }
 std::string ScalarText(double value) { return NumberText(value, std::chars_format::general, 16); }
 
+// `depth` is the level of the unit above `unit`.
+void Print(const View::Unit& unit, const Common::String& name, const std::string& line_prefix,
+           const std::string& label_prefix, bool newlines, std::ostream& out, std::size_t& depth);
+
 // Where the lines below a unit go, and how they begin and end.
 struct Lines {
   void End() const {
@@ -37,19 +44,20 @@ struct Lines {
   }
 
   void PrintChild(const View::Unit& child, const Common::String& name) const {
-    PrintNode(child, name, prefix, "", newlines, out);
+    Print(child, name, prefix, "", newlines, out, depth);
   }
 
   std::string prefix;
   bool newlines;
   std::ostream& out;
+  std::size_t& depth;
 };
 
 struct TraitsPrinter {
   void operator()(const View::Trait& trait) const {
     const View::Unit& unit = trait.Unit();
-    PrintNode(unit, Common::FromUtf8(trait.Name().Text()), lines.prefix, "[", /*newlines=*/false,
-              lines.out);
+    Print(unit, Common::FromUtf8(trait.Name().Text()), lines.prefix, "[", /*newlines=*/false,
+          lines.out, lines.depth);
     if (IsArray(unit) || IsComposite(unit)) lines.out << lines.prefix;
     lines.out << ']';
     lines.End();
@@ -79,8 +87,8 @@ struct CompositePrinter {
 class ValuePrinter {
  public:
   ValuePrinter(const View::Traits& traits, const std::string& line_prefix, bool newlines,
-               std::ostream& out)
-      : traits_(traits), lines_{line_prefix + kIndent, newlines, out} {}
+               std::ostream& out, std::size_t& depth)
+      : traits_(traits), lines_{line_prefix + kIndent, newlines, out, depth} {}
 
   void operator()(const View::NilValue&) const { Finish(" (NIL)"); }
 
@@ -144,12 +152,19 @@ class ValuePrinter {
   const Lines lines_;
 };
 
+void Print(const View::Unit& unit, const Common::String& name, const std::string& line_prefix,
+           const std::string& label_prefix, bool newlines, std::ostream& out, std::size_t& depth) {
+  const DepthGuard level(depth, kSource.At("PrintNode", __LINE__));
+  out << line_prefix << label_prefix << Common::ToUtf8(name);
+  View::Visit(unit, ValuePrinter(unit.Traits(), line_prefix, newlines, out, depth));
+}
+
 }  // namespace
 
 void PrintNode(const View::Unit& unit, const Common::String& name, const std::string& line_prefix,
                const std::string& label_prefix, bool newlines, std::ostream& out) {
-  out << line_prefix << label_prefix << Common::ToUtf8(name);
-  View::Visit(unit, ValuePrinter(unit.Traits(), line_prefix, newlines, out));
+  std::size_t depth = 0;
+  Print(unit, name, line_prefix, label_prefix, newlines, out, depth);
 }
 
 void PrintUnit(const View::Unit& unit, const std::string& line_prefix, std::ostream& out,

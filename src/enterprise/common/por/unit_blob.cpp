@@ -1,5 +1,7 @@
 #include "enterprise/common/por/unit_blob.h"
 
+#include <cstddef>
+
 #include "enterprise/common/por/binary_data_provider.h"
 #include "enterprise/common/por/blob_walking_route.h"
 #include "enterprise/common/por/unit_accumulator.h"
@@ -26,10 +28,16 @@ class BlobWriter final : public BinaryDataConsumer {
 }  // namespace
 
 void WriteUnitBlob(const View::Unit& unit, UnitBlob& out) {
-  BlobWriter writer(out);
-  BinaryDataProvider provider(writer);
-  WalkValueFirstGuide guide;
-  WalkUnit(unit, guide, provider);
+  const std::size_t size = out.size();
+  try {
+    BlobWriter writer(out);
+    BinaryDataProvider provider(writer);
+    WalkValueFirstGuide guide;
+    WalkUnit(unit, guide, provider);
+  } catch (...) {
+    out.resize(size);  // Half a tree would read as another one.
+    throw;
+  }
 }
 
 UnitPtr ReadUnitBlob(const std::uint8_t* data, std::size_t size,
@@ -39,7 +47,7 @@ UnitPtr ReadUnitBlob(const std::uint8_t* data, std::size_t size,
   for (BlobWalkingRoute route({data, size}); !route.AtEnd();) {
     route.FollowItem(walker);
     // Only the builder knows which items open a level: "AAAA" nests without a single 'U'.
-    if (builder.Depth() > kMaxBlobDepth) route.RejectItem();
+    if (builder.Depth() > kMaxUnitDepth) route.RejectItem();
   }
   return builder.Result();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "enterprise/common/por/unit.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/unit_factory.h"
 
 // A unit tree as bytes, for channels that only know plain values. blob_format.h gives the form.
@@ -13,15 +14,14 @@ using UnitBlob = Bytes;
 
 namespace Util {
 
-// Copying, comparing and destroying a tree recurse once per level, so a blob may not nest deeper.
-inline constexpr std::size_t kMaxBlobDepth = 1024;
-
-// Appends to `out`. A value of 4 GiB or more throws Errors::OutOfRange.
+// Appends to `out`. A value of 4 GiB or more throws Errors::OutOfRange, and a unit deeper than
+// kMaxUnitDepth Errors::TypeMismatch; `out` is then as it was.
 void WriteUnitBlob(const View::Unit& unit, UnitBlob& out);
 
 // The last root that the bytes close, or null when they close none.
 //
-// An unknown item, one that runs past the end and one that nests too deep throw Errors::Corrupted.
+// An unknown item, one that runs past the end and one that nests deeper than kMaxUnitDepth throw
+// Errors::Corrupted.
 // Items in an order that makes no tree throw what UnitAccumulator throws.
 //
 // The time is about linear for what the writer makes of ordinary trees. Names out of order are

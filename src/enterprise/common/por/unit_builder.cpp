@@ -1,6 +1,7 @@
 #include "enterprise/common/por/unit_builder.h"
 
 #include "enterprise/common/por/unit_accumulator.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/walker.h"
 
 namespace Por::Util {
@@ -36,6 +37,7 @@ UnitBuilderHandle UnitBuilderHandle::End() const {
 }
 
 UnitBuilderHandle UnitBuilderHandle::Append(const View::Unit& unit) const {
+  EnsureWithinDepth(unit);  // Before the builder holds half of it.
   UnitBuilderHandle result = *this;
   UnitConstructingWalker walker(result);
   WalkValueFirstGuide guide;

@@ -91,7 +91,8 @@ class UnitBuilderHandle {
   UnitBuilderHandle BeginTrait(const Name& name) const;
   UnitBuilderHandle End() const;
 
-  // Replays the value, children and traits of `unit` into the current unit, which stays open.
+  // Replays the value, children and traits of `unit` into the current unit, which stays open. A
+  // unit deeper than kMaxUnitDepth throws Errors::TypeMismatch and replays nothing.
   UnitBuilderHandle Append(const View::Unit& unit) const;
 
   UnitPtr Result() const { return builder_->Result(); }

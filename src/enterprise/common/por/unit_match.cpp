@@ -1,5 +1,6 @@
 #include "enterprise/common/por/unit_match.h"
 
+#include <cstddef>
 #include <map>
 
 #include "core/common/format_message.h"
@@ -10,6 +11,7 @@
 #include "enterprise/common/por/const_data_accessor.h"
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/value_access.h"
 
@@ -29,6 +31,10 @@ constexpr char kForeignKey[] = "ForeignKey";
 
 using PatternOperator = bool (*)(const Unit& candidate, const Unit& operand);
 using PatternRegistry = std::map<Name, PatternOperator>;
+
+// The level of the pattern that this thread matches. "Not" and "Or" match again from inside a
+// match, through operators that take nothing but the two units.
+constinit thread_local std::size_t match_depth = 0;
 
 // Null for a unit that is no string.
 const Common::String* AsText(const Unit& unit) {
@@ -211,6 +217,7 @@ struct PatternPropertyMatcher {
 }  // namespace
 
 bool MatchUnit(const Unit& candidate, const Unit& pattern) {
+  const Util::DepthGuard level(match_depth, kSource.At("MatchUnit", __LINE__));
   const ValueKind kind = Util::GetValueKind(pattern);
   const bool has_conditions = Util::HasTraits(pattern);
   if (kind == ValueKind::Nil && !has_conditions) return true;

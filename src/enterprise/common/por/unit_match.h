@@ -12,7 +12,8 @@ namespace Por {
 // property by property instead, and those that the pattern does not name are ignored.
 //
 // An unknown operator or an unfit operand throws Errors::BadPattern, and a range without one of its
-// ends Errors::ElementNotFound. Any thread may match.
+// ends Errors::ElementNotFound. A pattern deeper than kMaxUnitDepth, through its properties and the
+// operands of "Not" and "Or", throws Errors::TypeMismatch. Any thread may match.
 bool MatchUnit(const View::Unit& candidate, const View::Unit& pattern);
 
 }  // namespace Por

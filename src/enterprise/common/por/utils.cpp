@@ -10,6 +10,7 @@
 #include "enterprise/common/por/copy.h"
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/value_access.h"
 #include "enterprise/common/por/visitors.h"
 
@@ -164,6 +165,8 @@ void RemoveTraits(Construction::Unit& unit, const Name& name) { unit.Traits().Re
 
 void ApplySourceTraits(const View::Unit& source, Construction::Unit& target,
                        Construction::UnitFactory& factory) {
+  // So that no copy fails once some traits are on.
+  ForEach(source.Traits(), [](const View::Trait& trait) { EnsureWithinDepth(trait.Unit(), 1); });
   SourceTraitsApplier applier(target, factory);
   source.Traits().Enumerate(applier);
 }

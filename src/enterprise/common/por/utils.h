@@ -34,7 +34,8 @@ void AddTrait(Construction::Unit& unit, const Name& name, UnitPtr value,
 void AddNilTrait(Construction::Unit& unit, const Name& name, Construction::UnitFactory& factory);
 void RemoveTraits(Construction::Unit& unit, const Name& name);
 
-// Copies each trait of `source` that `target` does not have yet with an equal value.
+// Copies each trait of `source` that `target` does not have yet with an equal value. A source
+// deeper than kMaxUnitDepth through its traits throws Errors::TypeMismatch and copies none.
 void ApplySourceTraits(const View::Unit& source, Construction::Unit& target,
                        Construction::UnitFactory& factory);
 

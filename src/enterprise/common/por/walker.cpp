@@ -1,19 +1,28 @@
 #include "enterprise/common/por/walker.h"
 
+#include <cstddef>
+
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/visitors.h"
 
 namespace Por::Util {
 namespace {
+
+constexpr Common::SourceFile kSource{"enterprise/common/por/walker"};
+
+// `depth` is the level of the unit above `unit`.
+void Walk(const View::Unit& unit, TraitValueGuide& guide, UnitWalker& walker, std::size_t& depth);
 
 // Walks on into the units that one unit holds.
 class HierarchyWalker final : public ItemProcessor<const View::Unit>,
                               public ItemProcessor<const View::Property>,
                               public ItemProcessor<const View::Trait> {
  public:
-  HierarchyWalker(TraitValueGuide& guide, UnitWalker& walker) : guide_(guide), walker_(walker) {}
+  HierarchyWalker(TraitValueGuide& guide, UnitWalker& walker, std::size_t& depth)
+      : guide_(guide), walker_(walker), depth_(depth) {}
 
   bool Process(const View::Unit& unit) override {
-    WalkUnit(unit, guide_, walker_);
+    Walk(unit, guide_, walker_, depth_);
     return false;
   }
 
@@ -30,12 +39,14 @@ class HierarchyWalker final : public ItemProcessor<const View::Unit>,
  private:
   TraitValueGuide& guide_;
   UnitWalker& walker_;
+  std::size_t& depth_;
 };
 
 class HierarchyWalkerCrossroad final : public TraitValueCrossroad {
  public:
-  HierarchyWalkerCrossroad(TraitValueGuide& guide, UnitWalker& walker, const View::Unit& unit)
-      : walker_(walker), unit_(unit), below_(guide, walker) {}
+  HierarchyWalkerCrossroad(TraitValueGuide& guide, UnitWalker& walker, const View::Unit& unit,
+                           std::size_t& depth)
+      : walker_(walker), unit_(unit), below_(guide, walker, depth) {}
 
   void WalkValue(bool with_children) override {
     View::Visit(unit_, Overloaded{
@@ -60,6 +71,19 @@ class HierarchyWalkerCrossroad final : public TraitValueCrossroad {
   HierarchyWalker below_;
 };
 
+void WalkContent(const View::Unit& unit, TraitValueGuide& guide, UnitWalker& walker,
+                 std::size_t& depth) {
+  const DepthGuard level(depth, kSource.At("WalkUnit", __LINE__));
+  HierarchyWalkerCrossroad crossroad(guide, walker, unit, depth);
+  guide.Guide(crossroad);
+}
+
+void Walk(const View::Unit& unit, TraitValueGuide& guide, UnitWalker& walker, std::size_t& depth) {
+  walker.BeginUnit();
+  WalkContent(unit, guide, walker, depth);
+  walker.EndUnit();
+}
+
 }  // namespace
 
 void WalkValueFirstGuide::Guide(TraitValueCrossroad& crossroad) {
@@ -68,14 +92,13 @@ void WalkValueFirstGuide::Guide(TraitValueCrossroad& crossroad) {
 }
 
 void WalkUnit(const View::Unit& unit, TraitValueGuide& guide, UnitWalker& walker) {
-  walker.BeginUnit();
-  WalkUnitContent(unit, guide, walker);
-  walker.EndUnit();
+  std::size_t depth = 0;
+  Walk(unit, guide, walker, depth);
 }
 
 void WalkUnitContent(const View::Unit& unit, TraitValueGuide& guide, UnitWalker& walker) {
-  HierarchyWalkerCrossroad crossroad(guide, walker, unit);
-  guide.Guide(crossroad);
+  std::size_t depth = 0;
+  WalkContent(unit, guide, walker, depth);
 }
 
 }  // namespace Por::Util

@@ -97,7 +97,8 @@ class WalkValueFirstGuide final : public TraitValueGuide {
   void Guide(TraitValueCrossroad& crossroad) override;
 };
 
-// Walks `unit` and everything below it, each unit between a BeginUnit() and an EndUnit().
+// Walks `unit` and everything below it, each unit between a BeginUnit() and an EndUnit(). A unit
+// deeper than kMaxUnitDepth throws Errors::TypeMismatch after the events above that level.
 void WalkUnit(const View::Unit& unit, TraitValueGuide& guide, UnitWalker& walker);
 
 // The same without the BeginUnit() and EndUnit() of `unit` itself.

@@ -182,8 +182,8 @@ TEST(UnitBlob, NestsToTheLimitAndNoFurtherByWhateverMarkers) {
   };
   for (const auto& [root, level] : cases) {
     SCOPED_TRACE(level);
-    const std::string full = root + Repeat(level, kMaxBlobDepth - 1);
-    const UnitPtr deepest = Read(Hex(full + Repeat("45 ", kMaxBlobDepth)));
+    const std::string full = root + Repeat(level, kMaxUnitDepth - 1);
+    const UnitPtr deepest = Read(Hex(full + Repeat("45 ", kMaxUnitDepth)));
     ASSERT_NE(deepest, nullptr);
     const UnitPtr copy = CopyUnit(*deepest, GetDefaultUnitFactory());
     EXPECT_TRUE(UnitsEqual(*deepest, *copy));

@@ -3,12 +3,15 @@
 #include <sstream>
 #include <string>
 
+#include "enterprise/common/por/deep_unit.h"
+#include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/print.h"
 #include "enterprise/common/por/serialize/describe.h"
 #include "enterprise/common/por/serialize/por_deserializer.h"
 #include "enterprise/common/por/serialize/por_serializer.h"
 #include "enterprise/common/por/unit_builder.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/value_access.h"
 #include "support/errors.h"
 #include "support/trace_recorder.h"
@@ -25,6 +28,7 @@ using Testing::Describe;
 using Testing::ErrorOf;
 using testing::HasSubstr;
 using testing::Not;
+using Testing::Foreign::DeepUnit;
 
 Construction::UnitFactory& Factory() { return GetDefaultUnitFactory(); }
 
@@ -182,6 +186,20 @@ TEST(Serializer, AnItemThatFailedToEndStaysOpenWithoutItsValue) {
   EXPECT_EQ(Where(error), "Finalize:214");
 }
 
+TEST(Serializer, ATooDeepUnitFailsAndLeavesNothingOfItInTheTree) {
+  UnitPtr unit;
+  const auto serializer = CreatePorSerializer(Factory(), &unit);
+  Write(*serializer, "R( a=1");
+  for (const std::size_t depth : {Util::kMaxUnitDepth + 1, std::size_t{100'000}}) {
+    const DeepUnit deep(depth, DeepUnit::Link::Mixed);
+    EXPECT_EQ(ErrorOf([&] { serializer->WriteUnit(Item("deep"), &deep.Root()); }).Code(),
+              Errors::TypeMismatch);
+  }
+  Write(*serializer, "b=2 )");
+  ASSERT_TRUE(unit);
+  EXPECT_EQ(Describe(*unit), "{a=1 b=2}");
+}
+
 TEST(Serializer, AssertsOnAnUnknownKindOfMetaInformation) {
   const Testing::TraceRecorder traces;
   UnitPtr unit;
@@ -240,6 +258,22 @@ TEST(Deserializer, NeverConvertsAndLeavesTheOutputAloneWhenItFails) {
             }).Code(),
             Errors::TypeMismatch);
   EXPECT_EQ(value, 9u);
+}
+
+TEST(Deserializer, ReadsAUnitToTheLimitAndLeavesTheOutputAloneBelowIt) {
+  const DeepUnit deepest(Util::kMaxUnitDepth, DeepUnit::Link::Mixed);
+  UnitPtr read;
+  CreatePorDeserializer(&deepest.Root(), 0, Factory())->ReadUnit(Item("R"), read);
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(Util::UnitsEqual(*read, deepest.Root()));
+
+  const View::Unit* before = read.get();
+  const DeepUnit deeper(Util::kMaxUnitDepth + 1, DeepUnit::Link::Mixed);
+  EXPECT_EQ(ErrorOf([&] {
+              CreatePorDeserializer(&deeper.Root(), 0, Factory())->ReadUnit(Item("R"), read);
+            }).Code(),
+            Errors::TypeMismatch);
+  EXPECT_EQ(read.get(), before);
 }
 
 TEST(Deserializer, AnnouncesTheElementsThenTheClassIdThenTheOpenItem) {
