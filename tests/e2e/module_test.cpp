@@ -13,6 +13,7 @@
 
 #include "e2e/loaded_library.h"
 #include "e2e/programs.h"
+#include "enterprise/common/por/deep_unit.h"
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/tol/command/type_declaration_addon.h"
@@ -24,6 +25,7 @@ namespace Testing {
 namespace {
 
 using testing::ElementsAre;
+using Testing::ErrorOf;
 using Names = std::vector<std::string>;
 
 const Names kAddonNames = {"Tol::PlainTypesAddon",
@@ -112,6 +114,17 @@ TEST(Module, DescribesEachStage) {
     EXPECT_EQ(Common::FormatGuid(info.Id), stage.command_id);
     EXPECT_EQ(info.Title, title);
     EXPECT_EQ(info.Description, description);
+  }
+}
+
+TEST(Module, RefusesAnArgumentFarDeeperThanItDescends) {
+  const Foreign::DeepUnit argument(100'000, Foreign::DeepUnit::Link::Mixed);
+  LoadedLibrary library;
+  for (const Host::Stage& stage : {Host::kPrepare, Host::kDismiss}) {
+    SCOPED_TRACE(stage.name);
+    const Common::Error error = ErrorOf([&] { library.RunWithArgument(stage, argument.Root()); });
+    EXPECT_THAT(Testing::CodesOf(error), ElementsAre(0x1350015u, 0xFA000Au));
+    EXPECT_EQ(error.SubError().Message(), u"POR: Object internal structure mismatch.");
   }
 }
 
