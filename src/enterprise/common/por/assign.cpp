@@ -83,7 +83,7 @@ void AssignStrategy::Apply(Modification::CompositeValue& target,
 
 template <class Strategy>
 void Dispatch(Strategy& strategy, Modification::Unit& target, const View::Unit& source) {
-  const DepthGuard level(strategy.Depth(), kSource.At("AssignUnit", __LINE__));
+  const DepthGuard level(strategy.Depth(), kSource, "AssignUnit", __LINE__);
   Modification::Visit(target, BinaryValueOperation::LeftResolver<Strategy>{strategy, source});
 }
 

@@ -154,7 +154,7 @@ class TraitsComparisonWalker final : public UnitTraitsWalker {
 int Comparison::Units(const View::Unit& a, const View::Unit& b) {
   memo_.CountStep();
   if (&a == &b) return 0;
-  const DepthGuard level = memo_.Descend(kSource.At("CompareUnits", __LINE__));
+  const DepthGuard level = memo_.Descend(kSource, "CompareUnits", __LINE__);
   if (int order = Values(a, b)) return order;
   return Traits(a, b);
 }

@@ -36,7 +36,10 @@ class ComparisonMemo : Common::NonCopyable {
 
   // For each pair of units that the test descends to, for as long as it is there. The test fails
   // past kMaxUnitDepth.
-  [[nodiscard]] DepthGuard Descend(Common::LineTag location) { return {depth_, location}; }
+  [[nodiscard]] DepthGuard Descend(const Common::SourceFile& source, const char* function,
+                                   std::uint32_t line) {
+    return {depth_, source, function, line};
+  }
 
   // What `work_out()` answers, or has answered before, about the units of two traits.
   template <class WorkOut>

@@ -96,7 +96,7 @@ struct UnitValueCopier {
 };
 
 UnitPtr Copy(const View::Unit& source, UnitFactory& factory, std::size_t& depth) {
-  const DepthGuard level(depth, kSource.At("CopyUnit", __LINE__));
+  const DepthGuard level(depth, kSource, "CopyUnit", __LINE__);
   UnitPtr copy;
   View::Visit(source, UnitValueCopier{factory, copy, depth});
   ForEach(source.Traits(), TraitsFitter{Created(copy), factory, depth});

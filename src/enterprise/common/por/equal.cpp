@@ -116,7 +116,7 @@ bool TraitsEqual(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo)
 bool Equal(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
   memo.CountStep();
   if (&a == &b) return true;
-  const DepthGuard level = memo.Descend(kSource.At("UnitsEqual", __LINE__));
+  const DepthGuard level = memo.Descend(kSource, "UnitsEqual", __LINE__);
   return TraitsEqual(a, b, memo) && ValuesEqual(a, b, memo);
 }
 

@@ -154,7 +154,7 @@ class ValuePrinter {
 
 void Print(const View::Unit& unit, const Common::String& name, const std::string& line_prefix,
            const std::string& label_prefix, bool newlines, std::ostream& out, std::size_t& depth) {
-  const DepthGuard level(depth, kSource.At("PrintNode", __LINE__));
+  const DepthGuard level(depth, kSource, "PrintNode", __LINE__);
   out << line_prefix << label_prefix << Common::ToUtf8(name);
   View::Visit(unit, ValuePrinter(unit.Traits(), line_prefix, newlines, out, depth));
 }

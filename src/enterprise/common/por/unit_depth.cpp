@@ -10,7 +10,7 @@ namespace {
 constexpr Common::SourceFile kSource{"enterprise/common/por/unit_depth"};
 
 void Descend(const View::Unit& unit, std::size_t& depth) {
-  const DepthGuard level(depth, kSource.At("EnsureWithinDepth", __LINE__));
+  const DepthGuard level(depth, kSource, "EnsureWithinDepth", __LINE__);
   const auto below = [&](const View::Unit& child) { Descend(child, depth); };
   View::Visit(unit, Overloaded{
                         [](const auto&) {},
@@ -24,8 +24,8 @@ void Descend(const View::Unit& unit, std::size_t& depth) {
 
 }  // namespace
 
-void ThrowTooDeep(Common::LineTag location) {
-  throw ModuleError(Errors::TypeMismatch, Messages::StructureMismatch, location);
+void ThrowTooDeep(const Common::SourceFile& source, const char* function, std::uint32_t line) {
+  throw ModuleError(Errors::TypeMismatch, Messages::StructureMismatch, source.At(function, line));
 }
 
 void EnsureWithinDepth(const View::Unit& unit, std::size_t depth) { Descend(unit, depth); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/common/line_tag.h"
 #include "core/common/non_copyable.h"
@@ -16,16 +17,22 @@ namespace Por::Util {
 // The root is on level 1, its elements, properties and traits on level 2.
 inline constexpr std::size_t kMaxUnitDepth = 1024;
 
-// Throws Errors::TypeMismatch, "POR: Object internal structure mismatch.".
-[[noreturn]] void ThrowTooDeep(Common::LineTag location);
+// Throws Errors::TypeMismatch, "POR: Object internal structure mismatch.", from source.At(function,
+// line).
+[[noreturn]] void ThrowTooDeep(const Common::SourceFile& source, const char* function,
+                               std::uint32_t line);
 
 // Counts one level of a descent in `depth` for as long as it lives. `depth` is the level of the
 // unit above, 0 at the root, and must outlive the guard.
 class DepthGuard : Common::NonCopyable {
  public:
-  // Throws ThrowTooDeep(location), and counts nothing, past kMaxUnitDepth.
-  DepthGuard(std::size_t& depth, Common::LineTag location) : depth_(depth) {
-    if (depth_ >= kMaxUnitDepth) ThrowTooDeep(location);
+  // Throws ThrowTooDeep(), and counts nothing, past kMaxUnitDepth. The location goes in pieces, so
+  // that a descent that stays within the limit does not build it.
+  DepthGuard(std::size_t& depth, const Common::SourceFile& source, const char* function,
+             std::uint32_t line)
+      : depth_(depth) {
+    if (depth_ >= kMaxUnitDepth) [[unlikely]]
+      ThrowTooDeep(source, function, line);
     ++depth_;
   }
 

@@ -217,7 +217,7 @@ struct PatternPropertyMatcher {
 }  // namespace
 
 bool MatchUnit(const Unit& candidate, const Unit& pattern) {
-  const Util::DepthGuard level(match_depth, kSource.At("MatchUnit", __LINE__));
+  const Util::DepthGuard level(match_depth, kSource, "MatchUnit", __LINE__);
   const ValueKind kind = Util::GetValueKind(pattern);
   const bool has_conditions = Util::HasTraits(pattern);
   if (kind == ValueKind::Nil && !has_conditions) return true;

@@ -73,7 +73,7 @@ class HierarchyWalkerCrossroad final : public TraitValueCrossroad {
 
 void WalkContent(const View::Unit& unit, TraitValueGuide& guide, UnitWalker& walker,
                  std::size_t& depth) {
-  const DepthGuard level(depth, kSource.At("WalkUnit", __LINE__));
+  const DepthGuard level(depth, kSource, "WalkUnit", __LINE__);
   HierarchyWalkerCrossroad crossroad(guide, walker, unit, depth);
   guide.Guide(crossroad);
 }
