@@ -55,11 +55,16 @@ class MetadataPath : public testing::Test {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  Verdict Judge(const Host::Stage& stage, const Host::BackupPlan& plan) {
+  // Refused only with the open's failure whose cause gives `reason`.
+  Verdict Judge(const Host::Stage& stage, const Host::BackupPlan& plan,
+                const Common::String& reason = {}) {
     const Common::Error error = library_.Run(stage, plan).error;
     if (!error) return kSucceeded;
-    const Common::Error cause = error.SubError();
-    if (cause.Code() == 0x40007 && cause.Head()->GetNarrowField("path")) return kRefused;
+    const Common::Error refusal = error.SubError();
+    if (refusal.Code() == 0x40007 && refusal.Head()->GetNarrowField("path") &&
+        refusal.SubError().Code() == 0x02140008 && refusal.SubError().Message() == reason) {
+      return kRefused;
+    }
     std::cerr << error << '\n';
     return kOtherOutcome;
   }
@@ -74,21 +79,53 @@ class MetadataPath : public testing::Test {
   LoadedLibrary library_;
 };
 
+// Why a path is refused.
+constexpr char16_t kEmpty[] = u"The metadata path is empty.";
+constexpr char16_t kNotConvertible[] = u"The metadata path cannot be converted to a file name.";
+constexpr char16_t kRoot[] = u"The metadata path leads to the root directory.";
+constexpr char16_t kAboveWorkingDir[] =
+    u"The metadata path leads to the working directory or to a directory above it.";
+
 TEST_F(MetadataPath, IsRefusedWhenErasingItWouldBeADisaster) {
-  const std::optional<Common::String> paths[] = {
+  const struct {
+    std::optional<Common::String> path;
+    Common::String reason;
+  } cases[] = {
       // The declared default, and texts that would be cut short or dropped.
-      std::nullopt, u"", u"\0"s, u"sub\0/meta"s, u"sub/\xD800",
+      {std::nullopt, kEmpty},
+      {u"", kEmpty},
+      {u"\0"s, kNotConvertible},
+      {u"sub\0/meta"s, kNotConvertible},
+      {u"sub/\xD800", kNotConvertible},
       // The root.
-      u"/", u"//", u"/..", u"/other/..", u"../../../../..", u"/other/to_root",
+      {u"/", kRoot},
+      {u"//", kRoot},
+      {u"/..", kRoot},
+      {u"/other/..", kRoot},
+      {u"../../../../..", kRoot},
+      {u"/other/to_root", kRoot},
       // The working directory.
-      u".", u"./", u"sub/..", u"missing/..", u"../work", u"/home/user/work/", u"/other/to_work",
-      u"/other/to_root/home/user/work", u"/other/to_sub/..",
+      {u".", kAboveWorkingDir},
+      {u"./", kAboveWorkingDir},
+      {u"sub/..", kAboveWorkingDir},
+      {u"missing/..", kAboveWorkingDir},
+      {u"../work", kAboveWorkingDir},
+      {u"/home/user/work/", kAboveWorkingDir},
+      {u"/other/to_work", kAboveWorkingDir},
+      {u"/other/to_root/home/user/work", kAboveWorkingDir},
+      {u"/other/to_sub/..", kAboveWorkingDir},
       // The directories between.
-      u"..", u"../..", u"/home", u"/other/to_home", u"/other/to_home/user/."};
+      {u"..", kAboveWorkingDir},
+      {u"../..", kAboveWorkingDir},
+      {u"/home", kAboveWorkingDir},
+      {u"/other/to_home", kAboveWorkingDir},
+      {u"/other/to_home/user/.", kAboveWorkingDir},
+  };
   for (const Host::Stage& stage : {Host::kPrepare, Host::kAfterSnapshot}) {
-    for (const auto& path : paths) {
+    for (const auto& [path, reason] : cases) {
       SCOPED_TRACE(Common::ToUtf8(path.value_or(u"(default)")));
-      EXPECT_EQ(InScratchRoot([&] { return Judge(stage, {.metadata_path = path}); }), kRefused);
+      const auto judge = [&] { return Judge(stage, {.metadata_path = path}, reason); };
+      EXPECT_EQ(InScratchRoot(judge), kRefused);
       ASSERT_EQ(CountCanaries(), std::ssize(kCanaries));
     }
   }
@@ -99,7 +136,7 @@ TEST_F(MetadataPath, SparesBothWorkingDirectoriesOfAnAgentThatHasMoved) {
     const int verdict = InScratchRoot([&] {
       Judge(Host::kPrepare, {.metadata_path = u"/meta"});
       fs::current_path("/other");
-      return Judge(Host::kPrepare, {.metadata_path = path});
+      return Judge(Host::kPrepare, {.metadata_path = path}, kAboveWorkingDir);
     });
     EXPECT_EQ(verdict, kRefused);
     ASSERT_EQ(CountCanaries(), std::ssize(kCanaries));
@@ -111,7 +148,8 @@ TEST_F(MetadataPath, IsNotTakenFromTheRootWhenTheWorkingDirectoryIsGone) {
   const int verdict = InScratchRoot([&] {
     fs::current_path("/gone");
     fs::remove("/gone");
-    return Judge(Host::kPrepare, {.metadata_path = u"other"});
+    return Judge(Host::kPrepare, {.metadata_path = u"other"},
+                 u"The metadata path is relative, and the working directory no longer exists.");
   });
   EXPECT_EQ(verdict, kRefused);
   EXPECT_EQ(CountCanaries(), std::ssize(kCanaries));

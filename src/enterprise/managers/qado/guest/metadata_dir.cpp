@@ -9,6 +9,7 @@
 #include "core/file/file_errors.h"
 #include "core/file/unix/file_name_codec.h"
 #include "core/file/unix/posix_dir.h"
+#include "enterprise/managers/app_backup/guest/errors.h"
 
 namespace AppAware {
 namespace {
@@ -17,9 +18,13 @@ namespace fs = std::filesystem;
 
 constexpr Common::SourceFile kSource{"enterprise/managers/qado/guest/metadata_dir"};
 
-Common::Error MakeRefusal(const std::string& path) {
-  return PathError::Make(FileErrors::Open, Messages::FileOpenError,
-                         kSource.At("OpenMetadataArchive", __LINE__), path.c_str());
+// An open that failed, whose cause says why the path was not even tried.
+Common::Error MakeRefusal(const std::string& path, Common::MessageRef reason) {
+  const Common::LineTag location = kSource.At("OpenMetadataArchive", __LINE__);
+  Common::Error refusal =
+      PathError::Make(FileErrors::Open, Messages::FileOpenError, location, path.c_str());
+  refusal.SetSubError(Common::Error(Errors::MetadataPathRefused, reason, location));
+  return refusal;
 }
 
 // Compares the directories themselves, so that neither links nor mounts can disguise one.
@@ -31,13 +36,18 @@ bool IsSameOrAbove(const fs::path& candidate, fs::path dir) {
 }
 
 std::unique_ptr<posix_dir> OpenErasableDir(const Common::String& path) {
+  if (path.empty()) throw MakeRefusal({}, Messages::MetadataPathEmpty);
   const fs::path native_path = FileNameCodec::ToNative(path);
-  if (native_path.empty() || path.find(u'\0') != path.npos) throw MakeRefusal(Common::ToUtf8(path));
+  if (native_path.empty() || path.find(u'\0') != path.npos) {
+    throw MakeRefusal(Common::ToUtf8(path), Messages::MetadataPathNotConvertible);
+  }
 
   // The file layer takes the root for a working directory that is gone: "var" would be /var.
   std::error_code no_working_dir;
   const fs::path working_dir = fs::current_path(no_working_dir);
-  if (no_working_dir && native_path.is_relative()) throw MakeRefusal(native_path);
+  if (no_working_dir && native_path.is_relative()) {
+    throw MakeRefusal(native_path, Messages::MetadataPathNoWorkDir);
+  }
 
   // It also keeps the one that it saw first, from which the process may have moved on.
   const auto base = OpenCurrentDir();
@@ -47,8 +57,11 @@ std::unique_ptr<posix_dir> OpenErasableDir(const Common::String& path) {
   // And it resolves ".." in the text, the kernel on disk: after a link they disagree.
   const fs::path readings[] = {dir->NativePath(), base->NativePath() / native_path};
   for (const fs::path& reading : readings) {
+    if (std::error_code missing; fs::equivalent(reading, "/", missing)) {
+      throw MakeRefusal(native_path, Messages::MetadataPathIsRoot);
+    }
     if (IsSameOrAbove(reading, working_dir) || IsSameOrAbove(reading, base->NativePath())) {
-      throw MakeRefusal(native_path);
+      throw MakeRefusal(native_path, Messages::MetadataPathAboveWorkDir);
     }
   }
   return dir;
