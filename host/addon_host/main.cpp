@@ -121,6 +121,9 @@ int Run(const Invocation& invocation) {
     std::cerr << Host::DescribeError(error) << '\n';
   } catch (const std::exception& exception) {
     std::cerr << exception.what() << '\n';
+  } catch (...) {
+    // Caught while its module is loaded, for it may need its module's code to end.
+    std::cerr << "addon-host: an exception that is neither an error nor a std::exception\n";
   }
   return kStageFailed;
 }

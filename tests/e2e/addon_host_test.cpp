@@ -76,6 +76,14 @@ TEST(AddonHost, EndsAtTheFirstFailureWithItsErrorChain) {
   EXPECT_THAT(no_plugin.err, HasSubstr("absent.so"));
 }
 
+TEST(AddonHost, SurvivesAPluginThatThrowsWhatNoOneExpects) {
+  const auto thrown = RunHost("--plugin '" + std::string(kUnrulyPluginFile) +
+                              "' --application odd_thrower --metadata-path meta prepare commit");
+  EXPECT_EQ(thrown.status, 1);
+  EXPECT_THAT(thrown.out, AllOf(HasSubstr("Preparing"), Not(HasSubstr("successful backup"))));
+  EXPECT_THAT(thrown.err, HasSubstr("neither an error nor a std::exception"));
+}
+
 TEST(AddonHost, RunsNothingAfterAUsageError) {
   for (const char* arguments :
        {"", "dismiss backup", "--unknown dismiss", "dismiss --group", "--option app=a.b dismiss",

@@ -9,6 +9,7 @@ namespace Testing {
 
 const char kLibraryFile[] = LIBRARY_FILE;
 const char kSqlitePluginFile[] = SQLITE_PLUGIN_FILE;
+const char kUnrulyPluginFile[] = UNRULY_PLUGIN_FILE;
 
 LoadedLibrary::LoadedLibrary() { agent_.Addons().Load(kLibraryFile); }
 
@@ -21,6 +22,7 @@ void LoadedLibrary::AddPlugin(PluginScript script) {
 }
 
 void LoadedLibrary::LoadSqlitePlugin() { agent_.Addons().Load(kSqlitePluginFile); }
+void LoadedLibrary::LoadUnrulyPlugin() { agent_.Addons().Load(kUnrulyPluginFile); }
 
 StageOutcome LoadedLibrary::Run(const Host::Stage& stage, const Host::BackupPlan& plan) {
   return RunWithArgument(stage, *Host::BuildArgument(Factory(stage), plan));

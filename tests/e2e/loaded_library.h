@@ -12,6 +12,7 @@ namespace Testing {
 // The built files.
 extern const char kLibraryFile[];
 extern const char kSqlitePluginFile[];
+extern const char kUnrulyPluginFile[];
 
 struct StageOutcome {
   Common::Error error;
@@ -35,6 +36,7 @@ class LoadedLibrary {
 
   void AddPlugin(PluginScript script);
   void LoadSqlitePlugin();
+  void LoadUnrulyPlugin();
 
   // Creates a command and runs it. What either step throws passes through.
   StageOutcome Run(const Host::Stage& stage, const Host::BackupPlan& plan);

@@ -20,6 +20,10 @@ struct PluginScript {
   // Each has the one path "/data/<group>". A covered group is saved as a stream of its own name
   // that holds that name.
   std::vector<std::string> groups{};
+  std::vector<std::string> groups_without_paths{};
+
+  // What a plug-in's interface lets it do, though it should not.
+  bool gives_no_snapshot = false;
 
   // Hears of each call before it has any effect: "DiscoverGroups", "AddGroup a" and so on.
   std::function<void(const std::string& call)> on_call{};
@@ -102,10 +106,12 @@ class ScriptedPlugin final : public Core::AddOnImplBase<AppAware::AddOn> {
     for (const std::string& group : script_.groups) {
       topology.GetNewGroup(group)->AddPrimaryPath(u"/data/" + Common::FromUtf8(group));
     }
+    for (const std::string& group : script_.groups_without_paths) topology.GetNewGroup(group);
   }
 
   std::unique_ptr<AppAware::Snapshot> CreateSnapshot() override {
     script_.Hear("CreateSnapshot");
+    if (script_.gives_no_snapshot) return nullptr;
     return std::make_unique<ScriptedSnapshot>(script_);
   }
 

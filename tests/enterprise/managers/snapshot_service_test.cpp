@@ -169,6 +169,7 @@ TEST_F(Snapshots, NeverSwallowOtherExceptions) {
     };
     addons_.Add(std::make_unique<Testing::ScriptedPlugin>(
         Testing::PluginScript{.name = failing, .on_call = on_call}));
+    EXPECT_THROW(CallAll(*GetSnapshot({failing})), std::runtime_error) << failing;
     EXPECT_THROW(CallAll(*GetSnapshot({failing, "sound"})), std::runtime_error) << failing;
   }
 }

@@ -22,7 +22,8 @@ namespace AppAware {
 //
 // Each stage makes the calls in the order below, on its own thread. The agent has one instance of a
 // plug-in and may run stages at the same time, so what a stage sets belongs to its thread. Failures
-// are thrown as Common::Error.
+// are thrown as Common::Error. Any other exception leaves the stage and reaches the agent, also
+// beside other plug-ins.
 class AddOn {
  public:
   virtual ~AddOn() = default;
@@ -39,7 +40,7 @@ class AddOn {
 
   virtual void DiscoverGroups(Topology& topology) = 0;
 
-  // Never null.
+  // A null is this plug-in's failure, as an error would be.
   virtual std::unique_ptr<Snapshot> CreateSnapshot() = 0;
 };
 

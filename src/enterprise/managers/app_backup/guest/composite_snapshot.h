@@ -28,7 +28,8 @@ using SnapshotsByApplication = std::map<std::string, std::shared_ptr<Snapshot>>;
 
 std::unique_ptr<CompositeSnaphot> CreateCompositeSnapshot(SnapshotsByApplication snapshots);
 
-// A snapshot that traces each Common::Error of `inner` and returns as if there had been none.
+// A snapshot that traces each Common::Error of `inner` and returns as if there had been none. Any
+// other exception passes through.
 std::shared_ptr<Snapshot> MakeExceptionSafe(std::shared_ptr<Snapshot> inner);
 
 }  // namespace AppAware

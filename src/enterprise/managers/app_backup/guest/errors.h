@@ -11,6 +11,7 @@ inline constexpr Common::ErrorCode GroupNotFound = 0x02140001;
 inline constexpr Common::ErrorCode NoStageResult = 0x02140002;
 inline constexpr Common::ErrorCode SaveMetadata = 0x02140004;
 inline constexpr Common::ErrorCode OpenMetadata = 0x02140005;
+inline constexpr Common::ErrorCode NoSnapshot = 0x02140006;
 inline constexpr Common::ErrorCode MetadataPathRefused = 0x02140008;
 inline constexpr Common::ErrorCode GroupNotSaved = 0x0214001A;
 

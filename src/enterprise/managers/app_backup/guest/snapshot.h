@@ -15,7 +15,8 @@ namespace AppAware {
 // groups, gets the stage's one call, and is destroyed, all on the stage's thread.
 //
 // Failures are thrown as Common::Error. They fail the stage when the application is the only one in
-// the backup; otherwise they are traced, and the stage goes on. The arguments live for the call.
+// the backup; otherwise they are traced, and the stage goes on. Any other exception leaves the
+// stage and reaches the agent either way. The arguments live for the call.
 class Snapshot {
  public:
   virtual ~Snapshot() = default;

@@ -25,21 +25,29 @@ using GroupNames = std::set<std::string>;
 
 constexpr Common::SourceFile kSource{"enterprise/managers/app_backup/guest/snapshot_service"};
 
+// A plug-in with the name by which it was chosen, which names it when it gives no snapshot: a
+// plug-in that misbehaves may not tell the same name again.
+struct Plugin {
+  AddOn* addon;
+  std::string name;
+};
+
 class AddonHandler final : public Core::AddonHandler<AddOn> {
  public:
   explicit AddonHandler(const std::vector<std::string>& wanted) : wanted_(wanted) {}
 
   void Handle(AddOn& plugin) override {
-    if (std::find(wanted_.begin(), wanted_.end(), plugin.GetName()) != wanted_.end()) {
-      found_.push_back(&plugin);
+    std::string name = plugin.GetName();
+    if (std::find(wanted_.begin(), wanted_.end(), name) != wanted_.end()) {
+      found_.push_back({&plugin, std::move(name)});
     }
   }
 
-  const std::vector<AddOn*>& Found() const { return found_; }
+  const std::vector<Plugin>& Found() const { return found_; }
 
  private:
   const std::vector<std::string>& wanted_;
-  std::vector<AddOn*> found_;
+  std::vector<Plugin> found_;
 };
 
 // One plug-in's groups, of which the plan keeps some.
@@ -66,7 +74,7 @@ class GroupFilter final : public Topology {
   const std::shared_ptr<FileGroupCollection> groups_;
 };
 
-std::vector<AddOn*> FindPlugins(const std::vector<std::string>& applications) {
+std::vector<Plugin> FindPlugins(const std::vector<std::string>& applications) {
   AddonHandler handler(applications);
   Core::AddonBrowser().Browse(handler);
   return handler.Found();
@@ -94,12 +102,13 @@ class SnapshotServiceForAddons final : public SnapshotService {
       const Common::Credentials& credentials, const GroupNames& selected_groups,
       const ApplicationProtectionParameters& protection, const ExclusionsInfo& exclusions,
       Runtime::ComponentManager* component_manager) override {
-    const std::vector<AddOn*> plugins = FindPlugins(protection.GetApplications());
+    const std::vector<Plugin> plugins = FindPlugins(protection.GetApplications());
     const bool isolate = plugins.size() > 1;
     GroupNames missing = selected_groups;
     SnapshotsByApplication snapshots;
 
-    const auto set_up = [&](AddOn& plugin) {
+    const auto set_up = [&](const Plugin& chosen) {
+      AddOn& plugin = *chosen.addon;
       plugin.SetRuntime(component_manager);
       plugin.SetCredentials(credentials);
       PassOptions(plugin, protection);
@@ -109,6 +118,12 @@ class SnapshotServiceForAddons final : public SnapshotService {
       const GroupNames kept = topology.GetKeptGroups();
 
       std::shared_ptr<Snapshot> snapshot = plugin.CreateSnapshot();
+      if (!snapshot) {
+        throw Common::Error(
+            Errors::NoSnapshot,
+            Common::FormatMessageOneArg(Messages::PluginGaveNoSnapshot, chosen.name.c_str()),
+            kSource.At("GetSnapshot", __LINE__));
+      }
       if (isolate) snapshot = MakeExceptionSafe(std::move(snapshot));
       for (const std::string& group : kept) {
         snapshot->AddGroup(group);
@@ -117,9 +132,9 @@ class SnapshotServiceForAddons final : public SnapshotService {
       snapshots.insert_or_assign(plugin.GetName(), std::move(snapshot));
     };
 
-    for (AddOn* plugin : plugins) {
+    for (const Plugin& plugin : plugins) {
       try {
-        set_up(*plugin);
+        set_up(plugin);
       } catch (const Common::Error& error) {
         if (!isolate) throw;
         Common::TraceError(Common::TraceLevel::HandledFailure, error);

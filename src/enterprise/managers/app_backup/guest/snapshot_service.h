@@ -24,7 +24,8 @@ class SnapshotService : Common::NonCopyable {
   // Throws when a selected group is covered by none.
   //
   // A lone plug-in's errors are thrown, here and by the composite. With several, one must not spoil
-  // the others' backup: its errors are traced, and if its set-up fails it is left out.
+  // the others' backup: its errors are traced, and if its set-up fails, or it gives no snapshot, it
+  // is left out. Any other exception of a plug-in passes through, however many take part.
   virtual std::unique_ptr<CompositeSnaphot> GetSnapshot(
       const Common::Credentials& credentials, const std::set<std::string>& selected_groups,
       const Drel::Dto::ApplicationProtectionParameters& protection,
