@@ -26,6 +26,7 @@ namespace {
 using Drel::Dto::ApplicationOptions;
 using Drel::Dto::ApplicationProtectionParameters;
 using testing::Contains;
+using testing::Each;
 using testing::ElementsAre;
 using Testing::ErrorOf;
 using testing::FieldsAre;
@@ -172,6 +173,19 @@ TEST_F(Snapshots, NeverSwallowOtherExceptions) {
     EXPECT_THROW(CallAll(*GetSnapshot({failing})), std::runtime_error) << failing;
     EXPECT_THROW(CallAll(*GetSnapshot({failing, "sound"})), std::runtime_error) << failing;
   }
+}
+
+TEST_F(Snapshots, CompareNamesCaseSensitively) {
+  AddPlugin("app", {"x", "X"});
+  AddPlugin("App", {"y"});
+  const auto options = ApplicationOptions::CreateDefault(units_);
+  Set("ApplicationOptions", std::map<std::string, ApplicationOptions>{{"APP", options}});
+
+  CallAll(*GetSnapshot({"app"}, {"x"}));
+  EXPECT_THAT(calls_, Each(testing::StartsWith("app.")));
+  EXPECT_THAT(calls_, Not(Contains("app.SetApplicationOptions")));
+  EXPECT_THAT(CallsOf("AddGroup"), ElementsAre("app.AddGroup x"));
+  EXPECT_THAT(archive_->GetApplications(), ElementsAre("app"));
 }
 
 TEST_F(Snapshots, KeepTheLastOfTwoPluginsOfOneName) {
