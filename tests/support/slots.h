@@ -17,6 +17,12 @@ std::size_t SlotOf(Signature Class::*operation) {
   return (std::bit_cast<std::array<std::size_t, 2>>(operation)[0] - 1) / sizeof(void*);
 }
 
+// The member pointer of one overload: Overload<Class, void(int) const>(&Class::Operation).
+template <class Class, class Signature>
+Signature Class::*Overload(Signature Class::*operation) {
+  return operation;
+}
+
 // Whether the operations follow each other without a gap, starting at the slot `first`.
 template <class... Operations>
 testing::AssertionResult FillSlotsFrom(std::size_t first, Operations... operations) {
