@@ -1,6 +1,5 @@
 // The outcomes of a run reach the agent's logs and results with the locations that it knows.
 
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "enterprise/common/tol/names.h"
 #include "ext/include/locking/lock_manager.h"
 #include "fixture.h"
+#include "support/error_sites.h"
 
 namespace Tol::Test {
 namespace {
@@ -64,14 +64,6 @@ class FailingFactory final : public BaseCommandFactory {
   std::unique_ptr<CommandLogic> MakeCommand(const Por::View::Unit&) override { throw MakeError(7); }
 };
 
-struct Site {
-  Common::Error error;
-  Common::ErrorCode code;
-  const char* file;
-  const char* function;
-  std::uint32_t line;
-};
-
 // The first record of the chain with the code.
 Common::Error Find(Common::Error error, Common::ErrorCode code) {
   while (error && error.Code() != code) error = error.SubError();
@@ -116,7 +108,7 @@ TEST_F(CommandErrors, KeepTheirFixedLocations) {
   activity_.Cancel();
   const Common::Error cancelled = command_.Run(activity_);
 
-  const Site sites[] = {
+  Testing::ExpectErrorSites({
       {unserved, 0x1350016, kCommandSource, "MakeFailResult", 508},
       {Find(unserved, 0x1350002), 0x1350002, R"(enterprise\common\tol\utils\not_supported_yet)",
        "NotSupportedYet", 27},
@@ -127,14 +119,7 @@ TEST_F(CommandErrors, KeepTheirFixedLocations) {
        41},
       {not_created, 0x1350015, "enterprise/common/tol/command/base_factory", "CreateCommand", 50},
       {cancelled, 0x135005E, kCommandSource, "MakeCancelledResult", 495},
-  };
-  for (const auto& [error, code, file, function, line] : sites) {
-    SCOPED_TRACE(function);
-    ASSERT_EQ(error.Code(), code);
-    EXPECT_STREQ(error.Head()->Location.file, file);
-    EXPECT_STREQ(error.Head()->Location.function, function);
-    EXPECT_EQ(error.Head()->Location.line, line);
-  }
+  });
 }
 
 }  // namespace
