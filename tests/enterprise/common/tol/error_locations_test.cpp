@@ -3,12 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "agent_log.h"
 #include "core/common/dynamic_caster.h"
 #include "enterprise/common/tol/command/activity_context_stub.h"
 #include "enterprise/common/tol/command/base_factory.h"
 #include "enterprise/common/tol/names.h"
 #include "ext/include/locking/lock_manager.h"
 #include "fixture.h"
+#include "host/agent/connectivity_provider.h"
 #include "support/error_sites.h"
 
 namespace Tol::Test {
@@ -120,6 +122,21 @@ TEST_F(CommandErrors, KeepTheirFixedLocations) {
       {not_created, 0x1350015, "enterprise/common/tol/command/base_factory", "CreateCommand", 50},
       {cancelled, 0x135005E, kCommandSource, "MakeCancelledResult", 495},
   });
+}
+
+TEST_F(CommandErrors, TheLogOfAnAccessPointNamesItsFixedPlace) {
+  Host::ConnectivityProvider connectivity;
+  agent_.Components().Set(185, &connectivity);
+  Common::String name;
+  command_.links = [&](Runtime::LinkDefinition& links) {
+    name = links.ByTrustedCertificate(1, u"a");
+  };
+  ASSERT_FALSE(command_.Run(activity_));
+
+  const std::string log =
+      AgentLogOf([&] { command_.GetMachineLinks().at(name)->GetAccessPoint(); });
+
+  EXPECT_THAT(log, testing::HasSubstr("(enterprise/common/tol/command/command:188)"));
 }
 
 }  // namespace
