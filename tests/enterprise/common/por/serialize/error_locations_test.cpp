@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "enterprise/common/por/serialize/por_deserializer.h"
 #include "enterprise/common/por/serialize/por_serializer.h"
@@ -11,6 +14,7 @@
 #include "enterprise/common/por/utils.h"
 #include "support/error_sites.h"
 #include "support/errors.h"
+#include "support/trace_recorder.h"
 
 namespace Por::Serialization {
 namespace {
@@ -51,6 +55,22 @@ TEST(SerializationErrors, KeepTheirFixedLocations) {
       {ErrorOf([&] { unrooted->ReadUInt32(Item("a"), value); }), 0xFA001A, kDeserializer,
        "AcquireUnit", 527},
   });
+}
+
+TEST(SerializationErrors, TheAssertionOnAnUnknownKindOfTraitNamesItsFixedPlace) {
+  const Testing::TraceRecorder traces;
+  UnitPtr written;
+  const auto unknown = std::make_shared<std::vector<::Serialization::MetaInfoTrait>>(
+      std::vector<::Serialization::MetaInfoTrait>{{"Is", "OtherValue", ""}});
+  ErrorOf([&] {
+    CreatePorSerializer(GetDefaultUnitFactory(), &written)->WriteBool(Item("a", 0, unknown), true);
+  });
+
+  const auto entries = traces.Entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_TRUE(
+      entries[0].text.ends_with(", file enterprise/common/por/serialize/por_serializer, line 151"))
+      << entries[0].text;
 }
 
 }  // namespace
