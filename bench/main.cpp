@@ -1,4 +1,5 @@
 // Times our code against references, and ends with "<row> <our time / reference's time> <limit>".
+// A floor row has no limit: it ends with "- <our blocks> <reference's blocks>", each per item.
 //
 // Each repetition measures both sides one after the other, taking turns at going first, so that
 // whatever else the machine does falls on both. The ratio is that of their medians.
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "rows.h"
@@ -22,7 +24,7 @@ struct Row {
   const char* name;
   Contest (*make)();
   int repetitions;
-  double limit;
+  double limit;  // 0 for none.
 };
 
 constexpr Row kRows[] = {
@@ -31,6 +33,8 @@ constexpr Row kRows[] = {
     {"unit_read", UnitRead, 41, 1.0},
     {"unit_write", UnitWrite, 41, 1.5},
     {"unit_copy", UnitCopy, 41, 1.25},
+    {"xml_read_floor", XmlReadFloor, 41, 0},
+    {"unit_copy_floor", UnitCopyFloor, 41, 0},
     {"utf8_decode", Utf8Decode, 41, 1.0},
     {"job_run", JobRun, 41, 0.5},
     {"backup", Backup, 21, 1.15},
@@ -66,12 +70,16 @@ class Measurement {
 
   void Print() const {
     if (ours_.empty()) return;  // The row was filtered out.
-    std::printf("%s %.2f %g\n", row_.name, Median(ours_) / Median(reference_), row_.limit);
+    std::printf("%s %.2f", row_.name, Median(ours_) / Median(reference_));
+    if (row_.limit > 0) std::printf(" %g", row_.limit);
+    if (blocks_) std::printf(" - %.2f %.2f", blocks_->first, blocks_->second);
+    std::puts("");
   }
 
  private:
   void WarmUp() {
     contest_ = row_.make();
+    if (contest_->our_blocks > 0) blocks_.emplace(contest_->our_blocks, contest_->reference_blocks);
     while (batch_ * std::min(Time(contest_->ours), Time(contest_->reference)) <
            kShortestMeasurement) {
       batch_ *= 2;
@@ -89,6 +97,7 @@ class Measurement {
   const Row& row_;
   std::optional<Contest> contest_;
   int batch_ = 1;
+  std::optional<std::pair<double, double>> blocks_;
   std::vector<double> ours_;
   std::vector<double> reference_;
 };

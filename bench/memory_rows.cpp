@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_trace.h"
 #include "core/common/guid.h"
 #include "core/common/text.h"
 #include "core/xml/reader.h"
@@ -53,6 +54,17 @@ std::string WriteIndex(const std::unique_ptr<xml_tag>& root) {
   return std::move(output.bytes);
 }
 
+// The root, the applications and their streams.
+constexpr double kIndexElements = 1 + 100 + 100 * 100;
+
+void ReadWithUs(const std::string& text) {
+  MemoryInput input(text);
+  std::unique_ptr<xml_tag> root;
+  int line = 0;
+  int column = 0;
+  Require(ParseXmlDocument(root, input, line, column), "the index was refused");
+}
+
 std::shared_ptr<xmlDoc> ReadWithLibxml(const std::string& text) {
   xmlDoc* const document =
       xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, 0);
@@ -60,11 +72,13 @@ std::shared_ptr<xmlDoc> ReadWithLibxml(const std::string& text) {
   return {document, xmlFreeDoc};
 }
 
-// The same array of 1,000 records as units and as JSON, each also in its binary form.
+constexpr std::uint32_t kRecords = 1000;
+
+// The same array of records as units and as JSON, each also in its binary form.
 struct Trees {
   Trees() {
     const auto builder = Por::Util::MakeUnitBuilder(factory).Array();
-    for (std::uint32_t i = 0; i < 1000; ++i) {
+    for (std::uint32_t i = 0; i < kRecords; ++i) {
       const std::string name = "database-" + std::to_string(i);
       const std::string data = "/var/lib/application/" + name + ".db";
       const std::string log = data + "-wal";
@@ -94,6 +108,27 @@ struct Trees {
   std::vector<std::uint8_t> cbor;
 };
 
+void CopyWithUs(const Trees& trees) {
+  DoNotOptimize(Por::Util::CopyUnit(*trees.unit, trees.factory));
+}
+
+void CopyWithJson(const Trees& trees) { DoNotOptimize(json(trees.value)); }
+
+// Both sides replay what their work asks of the allocator, each after a run that fills any caches.
+Contest MakeFloor(const std::function<void()>& ours, const std::function<void()>& reference,
+                  double items) {
+  ours();
+  reference();
+  const auto our_trace = std::make_shared<AllocationTrace>(AllocationTrace::Record(ours));
+  const auto reference_trace =
+      std::make_shared<AllocationTrace>(AllocationTrace::Record(reference));
+  Contest contest{[our_trace] { our_trace->Replay(); },
+                  [reference_trace] { reference_trace->Replay(); }};
+  contest.our_blocks = static_cast<double>(our_trace->Allocations()) / items;
+  contest.reference_blocks = static_cast<double>(reference_trace->Allocations()) / items;
+  return contest;
+}
+
 struct ImmediateAction final : Async::Action {
   std::shared_ptr<Async::Job> Perform(Async::ActionHandler& handler) override {
     return Async::CompleteSynchronously(handler, Common::NoError);
@@ -110,14 +145,12 @@ struct FlagHandler final : Async::ActionHandler {
 
 Contest XmlRead() {
   const auto text = std::make_shared<std::string>(WriteIndex(MakeIndex()));
-  return {[text] {
-            MemoryInput input(*text);
-            std::unique_ptr<xml_tag> root;
-            int line = 0;
-            int column = 0;
-            Require(ParseXmlDocument(root, input, line, column), "the index was refused");
-          },
-          [text] { ReadWithLibxml(*text); }};
+  return {[text] { ReadWithUs(*text); }, [text] { ReadWithLibxml(*text); }};
+}
+
+Contest XmlReadFloor() {
+  const std::string text = WriteIndex(MakeIndex());
+  return MakeFloor([&] { ReadWithUs(text); }, [&] { ReadWithLibxml(text); }, kIndexElements);
 }
 
 Contest XmlWrite() {
@@ -149,8 +182,12 @@ Contest UnitWrite() {
 
 Contest UnitCopy() {
   const auto trees = std::make_shared<Trees>();
-  return {[trees] { DoNotOptimize(Por::Util::CopyUnit(*trees->unit, trees->factory)); },
-          [trees] { DoNotOptimize(json(trees->value)); }};
+  return {[trees] { CopyWithUs(*trees); }, [trees] { CopyWithJson(*trees); }};
+}
+
+Contest UnitCopyFloor() {
+  const Trees trees;
+  return MakeFloor([&] { CopyWithUs(trees); }, [&] { CopyWithJson(trees); }, kRecords);
 }
 
 // Both sides decode into a buffer that they keep.

@@ -10,6 +10,9 @@ struct Contest {
   std::function<void()> ours;
   std::function<void()> reference;
   std::function<void()> reset = [] {};  // Runs before each measurement, outside its time.
+  // For a floor: the blocks that each side asks for, per item of its data.
+  double our_blocks = 0;
+  double reference_blocks = 0;
 };
 
 // A side that fails must not pass for a fast one.
@@ -22,6 +25,9 @@ Contest XmlWrite();
 Contest UnitRead();
 Contest UnitWrite();
 Contest UnitCopy();
+// Only the allocating and freeing that xml_read and unit_copy do, replayed.
+Contest XmlReadFloor();
+Contest UnitCopyFloor();
 Contest Utf8Decode();
 Contest JobRun();
 
