@@ -11,6 +11,8 @@ namespace Por {
 
 constexpr std::uint64_t HashName(const char* bytes, std::int32_t length) {
   std::uint64_t hash = 0;
+  // Unrolled, the hash of a literal folds to one constant where the name is made.
+#pragma GCC unroll 64
   for (std::int32_t i = 0; i < length; ++i) {
     hash ^= (hash << 6) + (hash >> 2) + 0x9E3779B9 + static_cast<unsigned char>(bytes[i]);
   }
@@ -26,9 +28,11 @@ class Name {
  public:
   Name() noexcept = default;
 
-  // A constant name. `literal` is shared by all copies, so it must have static storage.
+  // A constant name. `literal` is shared by all copies, so it must have static storage. Its hash
+  // is known when the code is compiled, also where a call names a trait on the spot.
   template <std::size_t Size>
-  Name(const char (&literal)[Size]) noexcept : text_(literal), hash_(HashName(literal, Size)) {}
+  constexpr Name(const char (&literal)[Size]) noexcept
+      : text_(literal), hash_(HashName(literal, Size)) {}
   template <std::size_t Size>
   Name(char (&buffer)[Size]) = delete;
 
@@ -46,8 +50,8 @@ class Name {
     return *this;
   }
 
-  const char* Text() const noexcept { return text_; }
-  std::uint64_t Hash() const noexcept { return hash_; }
+  constexpr const char* Text() const noexcept { return text_; }
+  constexpr std::uint64_t Hash() const noexcept { return hash_; }
 
   friend bool operator==(const Name& a, const Name& b) noexcept {
     return std::strcmp(a.text_, b.text_) == 0;

@@ -19,6 +19,16 @@ TEST(Name, HashesALiteralWithItsTerminatingZero) {
   EXPECT_EQ(HashName("\xFF", 1), 0x9E3779B9u + 255);
 }
 
+// Compiled only when a literal's name, hash included, is a constant.
+constinit const Name kConstantIs = "Is";
+static_assert(Name("first").Hash() == 0x29B554D5E7C229D0u);
+static_assert(Name("second").Hash() == 0x5E77DE6180F0824Bu);
+
+TEST(Name, IsAConstantWhenMadeFromALiteral) {
+  EXPECT_EQ(kConstantIs.Hash(), 0xA16FB51CD2Au);
+  EXPECT_STREQ(kConstantIs.Text(), "Is");
+}
+
 TEST(Name, ComparesByUnsignedBytesAlone) {
   const Name made(std::string("Is"));
   EXPECT_EQ(made.Hash(), 0u);
