@@ -1,9 +1,12 @@
 #pragma once
 
+#include <boost/container/flat_map.hpp>
+#include <boost/container/small_vector.hpp>
 #include <cstddef>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/common/non_copyable.h"
@@ -14,7 +17,12 @@ inline constexpr std::size_t kMaxXmlDepth = 1024;
 
 // One element of a document, owning everything below it. A document is the pointer to its root.
 struct xml_tag : Common::NonCopyable {
-  using TextPosition = std::vector<Common::String>::const_iterator;
+  // Most elements have a few attributes and one text, which then need no block of their own.
+  using AttributeMap = boost::container::flat_map<
+      std::string, Common::String, std::less<>,
+      boost::container::small_vector<std::pair<std::string, Common::String>, 2>>;
+  using TextList = boost::container::small_vector<Common::String, 1>;
+  using TextPosition = TextList::const_iterator;
 
   // A tag of this name is written as a comment that holds its first text. Readers make none.
   static constexpr char kCommentName[] = "!--";
@@ -29,9 +37,9 @@ struct xml_tag : Common::NonCopyable {
   void SetAttribute(std::string name, Common::String value);
 
   std::string Name;
-  std::map<std::string, Common::String> Attributes;
+  AttributeMap Attributes;  // In the byte order of the names.
   std::vector<std::unique_ptr<xml_tag>> Children;
   // The character data before each child and after the last: always one more than Children.
-  std::vector<Common::String> Text;
+  TextList Text;
   xml_tag* Parent = nullptr;
 };
