@@ -185,6 +185,11 @@ xml_lexer::Token xml_lexer::ScanText(ByteClass bytes) {
   std::size_t size = BeginText(run.size());
   char16_t* const units = units_.data();
   for (std::size_t next = 0; next < run.size();) {
+    // Every ASCII byte of a run is one the run's class admits, and it stands for itself.
+    if (static_cast<unsigned char>(run[next]) < 0x80) {
+      units[size++] = static_cast<char16_t>(run[next++]);
+      continue;
+    }
     const std::size_t sequence = next;
     UChar32 character = 0;
     U8_NEXT(run, next, run.size(), character);
