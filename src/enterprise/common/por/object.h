@@ -27,9 +27,10 @@ using ScalarValueHolder = ValueHolder<T>;
 template <class T>
 using ComplexValueHolder = ValueHolder<T>;
 
-// The holder is the unit's value interface in all three layers.
-template <class Holder>
-class Object final : public Construction::Unit {
+// The holder is the unit's value interface in all three layers. `Base` is the unit interface, or a
+// class of the factory's between the two.
+template <class Holder, class Base = Construction::Unit>
+class Object final : public Base {
  public:
   explicit Object(const auto&... value) : value_(value...) {}
 

@@ -1,6 +1,9 @@
 #include "enterprise/common/por/unit_factory.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <mutex>
+#include <new>
 #include <utility>
 
 #include "core/common/error_blob.h"
@@ -14,14 +17,35 @@ namespace Por {
 namespace Construction {
 namespace {
 
+constexpr std::size_t kRoom = [] {
+  const std::size_t holder = std::max(sizeof(TraitHolder), sizeof(PropertyHolder));
+  constexpr std::size_t kAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+  return (holder + kAlignment - 1) / kAlignment * kAlignment;
+}();
+
+// A unit of this factory: its block starts with room for the trait or property that may come to
+// hold it, so that the two take one block. Most units of a tree are held so. The type is this
+// module's own, so that a unit of another module never passes for one.
+class RoomyUnit : public Unit {
+ public:
+  static void* operator new(std::size_t size) {
+    return static_cast<std::byte*>(::operator new(kRoom + size)) + kRoom;
+  }
+  static void operator delete(void* unit) {
+    ::operator delete(static_cast<std::byte*>(unit) - kRoom);
+  }
+
+  void* Room() { return reinterpret_cast<std::byte*>(this) - kRoom; }
+};
+
 template <class Holder>
 UnitPtr MakeEmpty() {
-  return std::make_unique<Object<Holder>>();
+  return std::make_unique<Object<Holder, RoomyUnit>>();
 }
 
 template <DataType T>
 UnitPtr Make(const T& value) {
-  return std::make_unique<Object<ValueHolder<T>>>(value);
+  return std::make_unique<Object<ValueHolder<T>, RoomyUnit>>(value);
 }
 
 // A record depends on the module that made it, which the unit may outlive.
@@ -51,10 +75,17 @@ class InMemoryUnitFactory final : public UnitFactory {
   UnitPtr CreateArray() override { return MakeEmpty<ArrayValueHolder>(); }
   UnitPtr CreateComposite() override { return MakeEmpty<CompositeValueHolder>(); }
 
+  // A unit's room is free while the caller owns it.
   TraitPtr CreateTrait(const Name& name, UnitPtr&& unit) override {
+    if (auto* const ours = dynamic_cast<RoomyUnit*>(unit.get())) {
+      return TraitHolder::MakeInRoom(ours->Room(), name, std::move(unit));
+    }
     return std::make_unique<TraitHolder>(name, std::move(unit));
   }
   PropertyPtr CreateProperty(const Name& name, UnitPtr&& unit) override {
+    if (auto* const ours = dynamic_cast<RoomyUnit*>(unit.get())) {
+      return PropertyHolder::MakeInRoom(ours->Room(), name, std::move(unit));
+    }
     return std::make_unique<PropertyHolder>(name, std::move(unit));
   }
 };

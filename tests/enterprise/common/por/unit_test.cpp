@@ -346,5 +346,31 @@ TEST(UnitFactory, OfTheAgentMakesUnitsThatMixWithOurs) {
             Errors::OutOfRange);
 }
 
+// Blocks are counted in every module, so the agent's unit counts as one.
+TEST(UnitFactory, PutsATraitOrPropertyInTheBlockOfItsUnitWhenTheUnitIsItsOwn) {
+  Construction::UnitFactory* agents = GetViewUnitFactory();
+  ASSERT_NE(agents, nullptr);
+  const struct {
+    Construction::UnitFactory* unit_factory;
+    std::size_t blocks;
+  } cases[] = {{&Factory(), 1}, {agents, 2}};
+  for (const auto& [unit_factory, blocks] : cases) {
+    PropertyPtr property;
+    TraitPtr trait;
+    {
+      const Testing::AllocationWatch watch;
+      property = Factory().CreateProperty("p", unit_factory->CreateDWord(1));
+      EXPECT_EQ(watch.Count(), blocks);
+    }
+    {
+      const Testing::AllocationWatch watch;
+      trait = Factory().CreateTrait("t", unit_factory->CreateString(u"short"));
+      EXPECT_EQ(watch.Count(), blocks);
+    }
+    EXPECT_EQ(Show(&property->Unit()), "1");
+    EXPECT_EQ(Show(&trait->Unit()), "'short'");
+  }
+}
+
 }  // namespace
 }  // namespace Por
