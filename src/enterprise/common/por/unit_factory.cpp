@@ -1,9 +1,13 @@
 #include "enterprise/common/por/unit_factory.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <tuple>
+#include <type_traits>
+#include <typeinfo>
 #include <utility>
 
 #include "core/common/error_blob.h"
@@ -24,8 +28,7 @@ constexpr std::size_t kRoom = [] {
 }();
 
 // A unit of this factory: its block starts with room for the trait or property that may come to
-// hold it, so that the two take one block. Most units of a tree are held so. The type is this
-// module's own, so that a unit of another module never passes for one.
+// hold it, so that the two take one block. Most units of a tree are held so.
 class RoomyUnit : public Unit {
  public:
   static void* operator new(std::size_t size) {
@@ -46,6 +49,22 @@ UnitPtr MakeEmpty() {
 template <DataType T>
 UnitPtr Make(const T& value) {
   return std::make_unique<Object<ValueHolder<T>, RoomyUnit>>(value);
+}
+
+// The types of our units are this module's own, so a unit of another module never has one of them.
+// Looking the exact type up is cheaper than a cast, which searches the bases.
+template <class... Data>
+auto ListTypes(std::type_identity<std::tuple<Data...>>) {
+  return std::to_array<const std::type_info*>({&typeid(Object<ValueHolder<Data>, RoomyUnit>)...,
+                                               &typeid(Object<NilValueHolder, RoomyUnit>),
+                                               &typeid(Object<ArrayValueHolder, RoomyUnit>),
+                                               &typeid(Object<CompositeValueHolder, RoomyUnit>)});
+}
+
+RoomyUnit* FindOurs(Unit* unit) {
+  static const auto kTypes = ListTypes(std::type_identity<DataTypes>());
+  if (!unit || std::ranges::find(kTypes, &typeid(*unit)) == kTypes.end()) return nullptr;
+  return static_cast<RoomyUnit*>(unit);
 }
 
 // A record depends on the module that made it, which the unit may outlive.
@@ -77,13 +96,13 @@ class InMemoryUnitFactory final : public UnitFactory {
 
   // A unit's room is free while the caller owns it.
   TraitPtr CreateTrait(const Name& name, UnitPtr&& unit) override {
-    if (auto* const ours = dynamic_cast<RoomyUnit*>(unit.get())) {
+    if (RoomyUnit* const ours = FindOurs(unit.get())) {
       return TraitHolder::MakeInRoom(ours->Room(), name, std::move(unit));
     }
     return std::make_unique<TraitHolder>(name, std::move(unit));
   }
   PropertyPtr CreateProperty(const Name& name, UnitPtr&& unit) override {
-    if (auto* const ours = dynamic_cast<RoomyUnit*>(unit.get())) {
+    if (RoomyUnit* const ours = FindOurs(unit.get())) {
       return PropertyHolder::MakeInRoom(ours->Room(), name, std::move(unit));
     }
     return std::make_unique<PropertyHolder>(name, std::move(unit));
