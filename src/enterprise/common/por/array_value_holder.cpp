@@ -1,6 +1,8 @@
 #include "enterprise/common/por/array_value_holder.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <typeinfo>
 
 #include "core/common/messages.h"
 #include "enterprise/common/por/copy.h"
@@ -45,6 +47,14 @@ void ArrayValueHolder::PopBack() {
 
 void ArrayValueHolder::PopFront() {
   if (!Empty()) Erase(0);
+}
+
+void ReserveElements(Construction::ArrayValue& array, std::uint64_t size) {
+  constexpr std::uint64_t kMostReserved = 1 << 16;
+  // With hidden visibility every module has its own type information, so this is ours alone.
+  if (&typeid(array) == &typeid(ArrayValueHolder)) {
+    static_cast<ArrayValueHolder&>(array).Reserve(std::min(size, kMostReserved));
+  }
 }
 
 Construction::Unit& ArrayValueHolder::Get(std::uint64_t index) const {

@@ -42,6 +42,8 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   void At(std::uint64_t index, Builder& processor) override { processor.Process(Get(index)); }
   void Enumerate(Builder& processor) override { ProcessAll(processor); }
 
+  void Reserve(std::uint64_t size) { elements_.reserve(size); }
+
  private:
   // Checks the index. That covers Back() of an empty array too, whose index wraps around.
   Construction::Unit& Get(std::uint64_t index) const;
@@ -55,5 +57,10 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   // A short array needs no block of its own, which is much of what copying a tree costs.
   boost::container::small_vector<UnitPtr, 3> elements_;
 };
+
+// Makes room ahead for `size` elements, or for 65,536 when `size` is larger, when `array` is this
+// module's in-memory array; does nothing for another module's. A size that a source claims can
+// thus cost no more than that.
+void ReserveElements(Construction::ArrayValue& array, std::uint64_t size);
 
 }  // namespace Por

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "core/common/messages.h"
+#include "enterprise/common/por/array_value_holder.h"
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/utils.h"
@@ -56,13 +57,22 @@ struct TraitsFitter {
   std::size_t& depth;
 };
 
+// Sizes a new array of ours ahead, which spares it growing element by element.
+void Reserve(Construction::ArrayValue& target, const View::ArrayValue& source) {
+  ReserveElements(target, source.Size());
+}
+void Reserve(Construction::CompositeValue&, const View::CompositeValue&) {}
+
 // Opens a new array or composite, and fills it from `source`.
 template <class Source, class Target, class Fitter>
 struct ValueAccessor final : Por::Detail::KindVisitor<Construction::Layer, Target> {
   ValueAccessor(const Source& source, UnitFactory& factory, std::size_t& depth)
       : source(source), factory(factory), depth(depth) {}
 
-  void Visit(Target& target) override { ForEach(source, Fitter{target, factory, depth}); }
+  void Visit(Target& target) override {
+    Reserve(target, source);
+    ForEach(source, Fitter{target, factory, depth});
+  }
 
   const Source& source;
   UnitFactory& factory;

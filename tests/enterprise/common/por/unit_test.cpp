@@ -325,6 +325,41 @@ TEST(CopyUnit, PutsTheTraitsOfAForeignUnitInOrderAndDropsRepeats) {
   EXPECT_EQ(Show(Util::CopyUnit(*source, Factory())), "{p:1^y(1)^z(1)}^a(1)^b(1)^b(2)");
 }
 
+// Another module's array that claims far more elements than it holds.
+struct ClaimingArray final : View::ArrayValue {
+  bool Empty() const override { return false; }
+  std::uint64_t Size() const override { return std::uint64_t{1} << 62; }
+  void Front(ItemProcessor<const View::Unit>& processor) const override { At(0, processor); }
+  void Back(ItemProcessor<const View::Unit>& processor) const override { At(1, processor); }
+  void At(std::uint64_t index, ItemProcessor<const View::Unit>& processor) const override {
+    processor.Process(*elements[index % 2]);
+  }
+  void Enumerate(ItemProcessor<const View::Unit>& processor) const override {
+    for (const UnitPtr& element : elements) {
+      if (processor.Process(*element)) return;
+    }
+  }
+
+  UnitPtr elements[2] = {Make(1), Make(2)};
+};
+
+TEST(CopyUnit, SizesAnArrayAheadAsFarAsItsSourceCanBeTrusted) {
+  constexpr std::size_t kElements = 100;
+  const UnitPtr source = Factory().CreateArray();
+  for (std::size_t i = 0; i < kElements; ++i) AppendArrayElement(*source, Make(nullptr));
+  {
+    const Testing::AllocationWatch watch;
+    const UnitPtr copy = Util::CopyUnit(*source, Factory());
+    EXPECT_EQ(watch.Count(), 1 + 1 + kElements);  // The array, its elements' list, the elements.
+  }
+
+  const auto claiming =
+      Testing::Foreign::Holding<View::ArrayValue>(std::make_shared<ClaimingArray>());
+  const Testing::AllocationWatch watch;
+  EXPECT_EQ(Show(Util::CopyUnit(*claiming, Factory())), "[1 2]");
+  EXPECT_LE(watch.Largest(), (std::size_t{1} << 16) * sizeof(UnitPtr));
+}
+
 TEST(UnitFactory, TheDefaultOneIsSharedAndAFreshOneIsNew) {
   EXPECT_EQ(&GetDefaultUnitFactory(), &GetDefaultUnitFactory());
   std::unique_ptr<Construction::UnitFactory> fresh = Construction::CreateInMemoryUnitFactory();
