@@ -90,7 +90,7 @@ TEST(XmlWriter, EscapesWhatTheReaderWouldChange) {
 // A tag with children never takes the leaf form, however few texts it has.
 TEST(XmlWriter, TakesMissingTextsForEmptyOnes) {
   const struct {
-    std::vector<Common::String> texts;
+    xml_tag::TextList texts;
     int level;
     std::string expected;
   } cases[] = {
