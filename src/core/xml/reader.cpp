@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,7 +27,7 @@ class ElementParser {
   bool ParseElement(xml_tag& tag, bool outer_preserve, std::size_t depth) {
     bool preserve = outer_preserve;
     Token token = lexer_.Next();
-    while (token == Token::AttributeName) token = ParseAttribute(tag, preserve);
+    if (token == Token::AttributeName) token = ParseAttributes(tag, preserve);
     if (token != Token::StartTagClose) return token == Token::EmptyTagClose;
 
     lexer_.SetPreserve(preserve);
@@ -36,16 +37,62 @@ class ElementParser {
   }
 
  private:
+  using Attributes = xml_tag::AttributeMap::sequence_type;
+
+  // The attributes of one start tag. They are gathered in the order met and sorted once at the
+  // end, since inserting each into its sorted place would take time that grows with the square of
+  // their number.
+  class AttributeList {
+   public:
+    // False when `name` was met already.
+    bool IsNew(const std::string& name) {
+      if (!sorted_) return names_.insert(name).second;
+      if (attributes_.empty() || attributes_.back().first < name) return true;
+      if (attributes_.back().first == name) return false;
+      // Out of order: from now on a set of the names tells a repeated one.
+      sorted_ = false;
+      for (const auto& attribute : attributes_) names_.insert(attribute.first);
+      return names_.insert(name).second;
+    }
+
+    Common::String& Add(std::string name) {
+      return attributes_.emplace_back(std::move(name), Common::String()).second;
+    }
+
+    void MoveInto(xml_tag& tag) {
+      if (!sorted_) {
+        std::sort(attributes_.begin(), attributes_.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+      }
+      tag.Attributes.adopt_sequence(boost::container::ordered_unique_range, std::move(attributes_));
+    }
+
+   private:
+    Attributes attributes_;
+    bool sorted_ = true;
+    std::set<std::string> names_;  // Only once the names came out of order.
+  };
+
+  // Answers the token that follows the last attribute. The tag has the attributes read so far also
+  // when that is an error.
+  Token ParseAttributes(xml_tag& tag, bool& preserve) {
+    AttributeList attributes;
+    Token token = Token::AttributeName;
+    while (token == Token::AttributeName) token = ParseAttribute(attributes, preserve);
+    attributes.MoveInto(tag);
+    return token;
+  }
+
   // Answers the token that follows the value.
-  Token ParseAttribute(xml_tag& tag, bool& preserve) {
+  Token ParseAttribute(AttributeList& attributes, bool& preserve) {
     std::string name(lexer_.Name());
-    const auto place = tag.Attributes.lower_bound(name);
-    if (place != tag.Attributes.end() && place->first == name) return Token::Error;
+    if (!attributes.IsNew(name)) return Token::Error;
     if (lexer_.Next() != Token::AttributeValueStart) return Token::Error;
 
-    auto& [key, value] = *tag.Attributes.try_emplace(place, std::move(name));
+    const bool space = name == std::string_view("xml:space");
+    Common::String& value = attributes.Add(std::move(name));
     const Token next = ParseText(value);
-    if (key == std::string_view("xml:space") && value == u"preserve") preserve = true;
+    if (space && value == u"preserve") preserve = true;
     return next;
   }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -91,6 +94,7 @@ TEST(XmlReader, TellsWhereAMalformedDocumentStops) {
       {"<!DOCTYPEa><a/>", "1:1"},
       {"<!-- \x01 --><a/>", "1:6"},
       {"<a k='1' k='2'/>", "1:10"},
+      {"<a z='1' b='2' z='3'/>", "1:16"},
       {"<a k/>", "1:5"},
       {"<a k=1/>", "1:5"},
       {"<a k='<'/>", "1:7"},
@@ -135,6 +139,30 @@ TEST(XmlReader, ReplacesTheOldTreeByWhatItCouldRead) {
   MemoryInput empty("");
   EXPECT_FALSE(ParseXmlDocument(root, empty, line, column));
   EXPECT_EQ(root, nullptr);
+}
+
+TEST(XmlReader, SortsTheAttributesOfATagInAnyOrderAndKeepsThoseBeforeARepeatedOne) {
+  EXPECT_EQ(Outline(*ParseXml("<a c='3' a='1' b='2'/>").root), "a{a=1}{b=2}{c=3}[]");
+  const ParsedXml repeated = ParseXml("<a c='3' a='1' c='4' b='2'/>");
+  EXPECT_FALSE(repeated.accepted);
+  EXPECT_EQ(Outline(*repeated.root), "a{a=1}{c=3}[]");
+
+  // Placing each in its sorted place as it comes would take minutes here.
+  constexpr int kCount = 100'000;
+  std::string document = "<a";
+  for (int i = kCount; i > 0; --i) {
+    std::array<char, 32> attribute{};
+    std::snprintf(attribute.data(), attribute.size(), " n%06d='v'", i);
+    document += attribute.data();
+  }
+  document += "/>";
+  const auto start = std::chrono::steady_clock::now();
+  const ParsedXml many = ParseXml(document);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  ASSERT_TRUE(many.accepted);
+  ASSERT_EQ(many.root->Attributes.size(), std::size_t{kCount});
+  EXPECT_EQ(many.root->Attributes.begin()->first, "n000001");
+  EXPECT_EQ(many.root->Attributes.rbegin()->first, "n100000");
 }
 
 TEST(XmlReader, FailsWhenTheInputDoesBehindACompleteDocument) {
