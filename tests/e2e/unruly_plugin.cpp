@@ -8,12 +8,19 @@
 //   (empty)       one group "e" under the empty name
 //   twin          two plug-ins of this name, with the groups "first" and "second"
 //   bare          the group "dressed" with its path, and the group "bare" without any
+//   echo          saves the blob of the options unit that it was given as the stream "options"
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 
+#include "enterprise/common/por/unit_blob.h"
+#include "enterprise/dto/application_protection.h"
 #include "support/scripted_plugin.h"
 
 namespace Unruly {
@@ -36,6 +43,55 @@ void Offer(Core::AddonSink& sink, Testing::PluginScript script) {
   Core::OfferAddon(sink, std::make_unique<Testing::ScriptedPlugin>(std::move(script)));
 }
 
+class EchoSnapshot final : public AppAware::Snapshot {
+ public:
+  explicit EchoSnapshot(Por::UnitBlob options) : options_(std::move(options)) {}
+
+  void AddGroup(const std::string&) override {}
+  void* PassThroughOperation(void* argument) override { return argument; }
+
+  void GatherMetadata(AppAware::Archive& archive, AppAware::ProgressControl&) override {
+    const auto stream = archive.OpenStream("options", /*must_exist=*/false);
+    stream->Write(options_.data(), options_.size());
+    if (stream->HasError()) throw stream->TakeError();
+  }
+
+  void AfterSnapshot(AppAware::Archive&) override {}
+  void ForwardedOperation(void*, void*) override {}
+  void Commit(const Drel::Dto::ApplicationProtectionParameters&) override {}
+
+ private:
+  const Por::UnitBlob options_;
+};
+
+class Echo final : public Core::AddOnImplBase<AppAware::AddOn> {
+ public:
+  std::string GetName() const override { return "echo"; }
+  std::int32_t GetVersion() const override { return 1; }
+  void SetRuntime(Runtime::ComponentManager*) override {}
+  void SetCredentials(const Common::Credentials&) override {}
+
+  void SetApplicationOptions(const Drel::Dto::ApplicationOptions& options) override {
+    Por::UnitBlob blob;
+    Por::Util::WriteUnitBlob(options.Branch(), blob);
+    const std::lock_guard lock(mutex_);
+    options_[std::this_thread::get_id()] = std::move(blob);
+  }
+
+  void DiscoverGroups(AppAware::Topology&) override {}
+
+  std::unique_ptr<AppAware::Snapshot> CreateSnapshot() override {
+    const std::lock_guard lock(mutex_);
+    auto entry = options_.extract(std::this_thread::get_id());
+    return std::make_unique<EchoSnapshot>(entry ? std::move(entry.mapped()) : Por::UnitBlob());
+  }
+
+ private:
+  // By the thread of the stage that is setting it up: stages may run side by side.
+  std::mutex mutex_;
+  std::map<std::thread::id, Por::UnitBlob> options_;
+};
+
 }  // namespace
 }  // namespace Unruly
 
@@ -49,4 +105,5 @@ extern "C" __attribute__((visibility("default"))) void LoadAddons(Core::AddonSin
   Offer(*sink, {.name = "twin", .groups = {"first"}});
   Offer(*sink, {.name = "twin", .groups = {"second"}});
   Offer(*sink, {.name = "bare", .groups = {"dressed"}, .groups_without_paths = {"bare"}});
+  Core::OfferAddon(*sink, std::make_unique<Unruly::Echo>());
 }

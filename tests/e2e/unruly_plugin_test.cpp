@@ -4,13 +4,21 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "e2e/archive_files.h"
 #include "e2e/loaded_library.h"
+#include "enterprise/common/por/serialize/por_serializer.h"
+#include "enterprise/common/por/unit_blob.h"
+#include "enterprise/common/por/utils.h"
+#include "enterprise/dto/application_protection.h"
 #include "support/errors.h"
 #include "support/files.h"
 
@@ -25,6 +33,15 @@ using testing::Pair;
 constexpr Common::ErrorCode kCommandFailed = 0x1350016;
 constexpr const Host::Stage* kPluginStages[] = {&Host::kPrepare, &Host::kAfterSnapshot,
                                                 &Host::kCommit};
+
+// How a blob begins a trait "A": its marker, then the name as a string of two bytes in UTF-16.
+constexpr std::string_view kTraitA("T\x0D\x02\0\0\0A\0", 8);
+
+std::size_t CountOf(std::string_view part, const std::string& text) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
 
 class UnrulyPlugin : public testing::Test {
  protected:
@@ -114,6 +131,38 @@ TEST_F(UnrulyPlugin, OfANameThatTwoShareGivesWayToTheOtherOne) {
     EXPECT_THAT(ReadArchiveFiles(metadata_).streams,
                 ElementsAre(Pair("sound/s", "s"), Pair("twin/second", "second")));
   }
+}
+
+// A NaN beside another double, and a composite with a property of the empty name beside one
+// without: no order separates either pair, and each trait is still its own.
+TEST_F(UnrulyPlugin, GetsOptionsWithEveryNamesakeTraitThatNoOrderSeparates) {
+  Por::Construction::UnitFactory& units = Por::GetDefaultUnitFactory();
+  const auto options = Drel::Dto::ApplicationOptions::CreateDefault(units);
+  Por::UnitPtr unnamed_nil = units.CreateComposite();
+  Por::Util::AddProperty(*unnamed_nil, "", units.CreateNil(), units);
+  Por::UnitPtr namesakes[] = {units.CreateDouble(std::nan("")), units.CreateDouble(1.0),
+                              std::move(unnamed_nil), units.CreateComposite()};
+  for (Por::UnitPtr& unit : namesakes) {
+    Por::Util::AddTrait(options.Branch(), "A", std::move(unit), units);
+  }
+  Por::UnitBlob sent;
+  Por::Util::WriteUnitBlob(options.Branch(), sent);
+
+  plan_.applications = {"echo"};
+  const auto argument = Host::BuildArgument(library_.Factory(Host::kPrepare), plan_);
+  Por::Util::AddProperty(
+      Por::Util::FindProperty(*argument, "ApplicationOptions")->Unit(), "ApplicationOptions",
+      Por::Serialization::SerializeToUnit(
+          std::map<std::string, Drel::Dto::ApplicationOptions>{{"echo", options}}, units),
+      units);
+  const StageOutcome outcome = library_.RunWithArgument(Host::kPrepare, *argument);
+  ASSERT_FALSE(outcome.error) << outcome.error;
+
+  // Counted in the bytes as well, since the agent's units would lose the same traits as the
+  // library's.
+  const std::string echoed = ReadArchiveFiles(metadata_).streams.at("echo/options");
+  EXPECT_EQ(CountOf(kTraitA, echoed), std::size(namesakes));
+  EXPECT_EQ(echoed, std::string(sent.begin(), sent.end()));
 }
 
 TEST_F(UnrulyPlugin, GroupWithoutPathsMatchesEveryMask) {
