@@ -30,7 +30,10 @@ class Callback final : public NotificationCallback {
     if (action) action(directory);
     changed.Set();
   }
-  void Destroy() override { destroyed.Set(); }
+  void Destroy() override {
+    destroyed.Set();
+    if (on_destroy) on_destroy();
+  }
 
   // Gives up the test's reference and waits until the others are gone.
   bool Finish() {
@@ -39,6 +42,7 @@ class Callback final : public NotificationCallback {
   }
 
   std::function<void(rio_dir&)> action;
+  std::function<void()> on_destroy;
   Common::Event changed{Common::Event::kAutoReset};
   Common::Event destroyed{Common::Event::kManualReset};
 };
@@ -159,6 +163,22 @@ TEST_F(Notification, ACallbackThatThrowsAnythingIsTracedAndThePollingGoesOn) {
     }
     EXPECT_THAT(texts, testing::ElementsAre(trace));
   }
+}
+
+TEST_F(Notification, ACallbackThatThrowsFromItsDestructionIsTraced) {
+  std::vector<std::string> texts;
+  {
+    const TraceRecorder traces;
+    Callback callback;
+    callback.on_destroy = [] { throw std::runtime_error("gone wrong"); };
+    dir_.EnableNotification(&callback);
+    AwaitRound();
+    dir_.EnableNotification(nullptr);
+    EXPECT_TRUE(callback.Finish());
+    for (const auto& entry : traces.Entries()) texts.push_back(entry.text);
+  }
+  EXPECT_THAT(texts, testing::ElementsAre(
+                         "STD exception 'gone wrong' has occurred in a change notification."));
 }
 
 TEST_F(Notification, RecordsALackOfMemoryAndKeepsNoReference) {

@@ -158,18 +158,15 @@ class DirectoryPoller {
     CallbackReference callback = Share(*node.callback);
 
     lock.unlock();
-    // The callback is another module's code, and nothing may leave this thread.
-    const auto guarded = [](auto&& call) {
-      try {
-        call();
-      } catch (const abi::__forced_unwind&) {
-        throw;  // The thread is being cancelled, and must unwind to its end.
-      } catch (...) {
-        Common::TraceCurrentException(Common::TraceLevel::HandledFailure, "a change notification");
-      }
-    };
-    guarded([&] { callback->OnChange(*directory); });
-    guarded([&] { callback.reset(); });
+    try {
+      callback->OnChange(*directory);
+    } catch (const abi::__forced_unwind&) {
+      throw;  // The thread is being cancelled, and must unwind to its end.
+    } catch (...) {
+      // The callback is another module's code, and nothing may leave this thread.
+      Common::TraceCurrentException(Common::TraceLevel::HandledFailure, "a change notification");
+    }
+    callback.reset();
     directory.reset();
     lock.lock();
   }

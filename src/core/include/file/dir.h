@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/common/non_copyable.h"
+#include "core/common/trace.h"
 #include "core/include/file/file.h"
 #include "core/include/file/file_object.h"
 
@@ -60,15 +61,22 @@ class file_identifier {
 // Is told when a directory changes. It starts with one reference, its creator's.
 class NotificationCallback : Common::NonCopyable {
  public:
-  // Runs on the polling thread and must not throw. `directory` lives for this call only and shares
-  // the notification of the one that changed, so it can be used to re-arm.
+  // Runs on the polling thread; what it throws is traced. `directory` lives for this call only and
+  // shares the notification of the one that changed, so it can be used to re-arm.
   virtual void OnChange(rio_dir& directory) = 0;
   virtual void Reserved1() {}
   virtual void Destroy() = 0;  // Runs on the thread that releases the last reference.
 
   void AddReference() noexcept { references_.fetch_add(1, std::memory_order_relaxed); }
+  // What Destroy throws is traced: it may run on the polling thread, and it runs where nobody
+  // expects a release to fail.
   void Release() noexcept {
-    if (references_.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
+    if (references_.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    try {
+      Destroy();
+    } catch (...) {
+      Common::TraceCurrentException(Common::TraceLevel::HandledFailure, "a change notification");
+    }
   }
 
  protected:

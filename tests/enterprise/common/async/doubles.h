@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -137,6 +138,9 @@ inline thread_local int thread_value = 0;
 
 class ValueAccessor final : public ThreadEnvironmentAccessor {
  public:
+  // An environment holding it cannot be applied.
+  static constexpr int kRefused = 666;
+
   std::shared_ptr<ThreadEnvironment> Capture() override { return Holding(thread_value); }
 
   static std::shared_ptr<ThreadEnvironment> Holding(int value) {
@@ -148,7 +152,10 @@ class ValueAccessor final : public ThreadEnvironmentAccessor {
    public:
     explicit Environment(int value) : value_(value) {}
 
-    void Apply() override { thread_value = value_; }
+    void Apply() override {
+      if (value_ == kRefused) throw std::runtime_error("refused");
+      thread_value = value_;
+    }
     void Leave() override { thread_value = -1; }
     void Restore() override { thread_value = value_; }
     std::shared_ptr<ThreadEnvironment> Capture() override { return Holding(value_); }

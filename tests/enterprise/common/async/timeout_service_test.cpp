@@ -32,6 +32,21 @@ TEST_F(TimeoutServiceTest, FiresOnAnotherThreadInTheStartersEnvironment) {
   EXPECT_EQ(first.Count(), 1);
 }
 
+TEST_F(TimeoutServiceTest, CompletesAHandlerWhoseEnvironmentCannotBeApplied) {
+  std::vector<std::string> texts;
+  {
+    const Testing::TraceRecorder traces;
+    thread_value = ValueAccessor::kRefused;
+    Handler handler;
+    const auto job = service_->MakeTimeoutAction({}, 0)->Perform(handler);
+    thread_value = 0;
+    EXPECT_THAT(handler.Wait(), IsEmpty());
+    service_.reset();
+    for (const auto& entry : traces.Entries()) texts.push_back(entry.text);
+  }
+  EXPECT_THAT(texts, ElementsAre("STD exception 'refused' has occurred in a thread environment."));
+}
+
 TEST_F(TimeoutServiceTest, HandlerMayStartAndCancelOtherTimeouts) {
   Handler cancelled, last;
   const auto job = service_->StartTimeout({}, kNever, cancelled);

@@ -1,15 +1,19 @@
 #include "enterprise/common/async/service/timeout_service.h"
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <functional>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "core/common/event.h"
 #include "core/common/mutex.h"
 #include "core/common/scope_exit.h"
 #include "core/common/timeout.h"
+#include "core/common/trace.h"
 #include "enterprise/common/async/action_adaptor.h"
 #include "enterprise/common/async/base_job.h"
 #include "enterprise/common/async/error.h"
@@ -108,7 +112,15 @@ class ServiceImpl::TimeoutJob final : public BaseJob {
     TimeoutJob& job = *static_cast<TimeoutJob*>(context);
     if (ActionHandler* const handler = job.TakeHandler()) {
       const Common::ScopeExit remove([&job] { job.service_.RemoveTimeout(job.node_); });
-      const ThreadEnvironmentScope scope(job.service_.accessor_, job.environment_);
+      // The handler is taken, so it is completed even where its environment cannot be applied.
+      std::optional<ThreadEnvironmentScope> scope;
+      try {
+        scope.emplace(job.service_.accessor_, job.environment_);
+      } catch (const abi::__forced_unwind&) {
+        throw;  // The thread is being cancelled, and must unwind to its end.
+      } catch (...) {
+        Common::TraceCurrentException(Common::TraceLevel::HandledFailure, "a thread environment");
+      }
       CompleteOnOwnThread(*handler, job.error_, kSource.At("OnTimeout", __LINE__));
     }
     return 0;
