@@ -2,6 +2,7 @@
 
 #include "enterprise/common/por/array_utils.h"
 #include "enterprise/common/por/print.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/unit_factory.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/visitors.h"
@@ -50,6 +51,12 @@ bool IsSecret(std::string_view name, const View::Unit& unit) {
 }
 
 Common::String UnitToMaskedString(const View::Unit& unit, bool secret) {
+  // The text goes into another error, which a unit too deep to copy must not replace.
+  try {
+    Util::EnsureWithinDepth(unit);
+  } catch (const Common::Error&) {
+    return {};
+  }
   return Util::UnitToString(*CopyMasked(unit, secret, GetDefaultUnitFactory()));
 }
 

@@ -13,6 +13,7 @@ bool IsSecret(std::string_view name, const View::Unit& unit);
 
 // As Util::UnitToString, with "***" in place of the value of every secret. `secret` says that the
 // unit is one, or lies inside one, whatever it looks like by itself.
+// Empty for a unit deeper than the model descends.
 Common::String UnitToMaskedString(const View::Unit& unit, bool secret);
 
 }  // namespace Por::Serialization

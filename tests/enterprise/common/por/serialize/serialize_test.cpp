@@ -8,6 +8,7 @@
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/print.h"
 #include "enterprise/common/por/serialize/describe.h"
+#include "enterprise/common/por/serialize/errors.h"
 #include "enterprise/common/por/serialize/por_deserializer.h"
 #include "enterprise/common/por/serialize/por_serializer.h"
 #include "enterprise/common/por/unit_builder.h"
@@ -248,6 +249,18 @@ TEST(Values, TravelAsUnitsOfTheirOwnKind) {
   const SharedBytes copy = Travel(&S::WriteSharedBlob, &D::ReadSharedBlob, two_of_three, "blob");
   EXPECT_EQ(Bytes(copy.data.get(), copy.data.get() + copy.size), (Bytes{7, 8}));
   EXPECT_FALSE(Travel(&S::WriteSharedBlob, &D::ReadSharedBlob, {}, "blob").data);
+}
+
+TEST(Deserializer, RefusesAPropertyOfAFarTooDeepUnitWithItsOwnError) {
+  const DeepUnit deep(100'000, DeepUnit::Link::Mixed);
+  std::uint64_t value = 9;
+  const Common::Error error = ErrorOf([&] {
+    const auto deserializer = CreatePorDeserializer(&deep.Root(), 0, Factory());
+    deserializer->EnterItem(Item("R"));
+    deserializer->ReadUInt64(Item("zzz"), value);
+  });
+  EXPECT_EQ(error.Code(), Errors::DeserializationFailed);
+  EXPECT_EQ(value, 9u);
 }
 
 TEST(Deserializer, NeverConvertsAndLeavesTheOutputAloneWhenItFails) {
