@@ -1,6 +1,5 @@
 #include "enterprise/common/por/array_value_holder.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <typeinfo>
 
@@ -49,11 +48,11 @@ void ArrayValueHolder::PopFront() {
   if (!Empty()) Erase(0);
 }
 
-void ReserveElements(Construction::ArrayValue& array, std::uint64_t size) {
-  constexpr std::uint64_t kMostReserved = 1 << 16;
-  // With hidden visibility every module has its own type information, so this is ours alone.
-  if (&typeid(array) == &typeid(ArrayValueHolder)) {
-    static_cast<ArrayValueHolder&>(array).Reserve(std::min(size, kMostReserved));
+void ReserveElements(Construction::ArrayValue& array, const View::ArrayValue& source) {
+  // With hidden visibility every module has its own type information, so these are ours alone.
+  const auto ours = [](const auto& value) { return &typeid(value) == &typeid(ArrayValueHolder); };
+  if (ours(array) && ours(source)) {
+    static_cast<ArrayValueHolder&>(array).Reserve(source.Size());
   }
 }
 

@@ -58,9 +58,9 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   boost::container::small_vector<UnitPtr, 3> elements_;
 };
 
-// Makes room ahead for `size` elements, or for 65,536 when `size` is larger, when `array` is this
-// module's in-memory array; does nothing for another module's. A size that a source claims can
-// thus cost no more than that.
-void ReserveElements(Construction::ArrayValue& array, std::uint64_t size);
+// Makes room ahead in `array` for the elements of `source` when both are this module's in-memory
+// arrays, whose sizes are known to be true; does nothing otherwise, since another module's array
+// may claim any size.
+void ReserveElements(Construction::ArrayValue& array, const View::ArrayValue& source);
 
 }  // namespace Por

@@ -59,7 +59,7 @@ struct TraitsFitter {
 
 // Sizes a new array of ours ahead, which spares it growing element by element.
 void Reserve(Construction::ArrayValue& target, const View::ArrayValue& source) {
-  ReserveElements(target, source.Size());
+  ReserveElements(target, source);
 }
 void Reserve(Construction::CompositeValue&, const View::CompositeValue&) {}
 

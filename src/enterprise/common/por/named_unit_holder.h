@@ -8,7 +8,7 @@
 //
 // The in-memory factory leaves room in front of each unit it makes, and builds the trait or
 // property that comes to hold the unit there: the two then take one block, which the unit frees
-// when the holder is deleted.
+// when the holder is deleted. Such a holder is destroyed only by deleting it, as its owner does.
 namespace Por {
 
 class TraitHolder final : public View::Trait {

@@ -357,7 +357,7 @@ TEST(CopyUnit, SizesAnArrayAheadAsFarAsItsSourceCanBeTrusted) {
       Testing::Foreign::Holding<View::ArrayValue>(std::make_shared<ClaimingArray>());
   const Testing::AllocationWatch watch;
   EXPECT_EQ(Show(Util::CopyUnit(*claiming, Factory())), "[1 2]");
-  EXPECT_LE(watch.Largest(), (std::size_t{1} << 16) * sizeof(UnitPtr));
+  EXPECT_LT(watch.Largest(), std::size_t{1} << 10);  // It grows as its elements come.
 }
 
 TEST(UnitFactory, TheDefaultOneIsSharedAndAFreshOneIsNew) {
