@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/event.h"
+#include "core/common/scope_exit.h"
 #include "dir_fixture.h"
 #include "support/allocations.h"
 #include "support/trace_recorder.h"
@@ -30,8 +31,9 @@ class Callback final : public NotificationCallback {
     if (action) action(directory);
     changed.Set();
   }
+  // `destroyed` is set last: the test may end, and this object go, as soon as it is.
   void Destroy() override {
-    destroyed.Set();
+    const Common::ScopeExit done([this] { destroyed.Set(); });
     if (on_destroy) on_destroy();
   }
 
