@@ -20,7 +20,11 @@ class Archive {
   virtual ~Archive() = default;
 
   // Opens the stream at its start, keeping its contents. A stream that is not there yet is created,
-  // unless it `must_exist`. It stays locked until the file is destroyed.
+  // unless it `must_exist`.
+  //
+  // While the file lives, its lock keeps other processes out of the stream, but not this one:
+  // opening the same stream again gives a second file over the same bytes, and closing either file
+  // ends the lock for both.
   virtual std::unique_ptr<rio_file> OpenStream(const std::string& id, bool must_exist) = 0;
   virtual void Close() = 0;
   virtual std::uint32_t GetCapabilities() const = 0;
