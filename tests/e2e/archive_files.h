@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Testing {
 
@@ -14,5 +16,16 @@ struct ArchiveFiles {
 
 // Throws when the index and the files in `dir` do not match.
 ArchiveFiles ReadArchiveFiles(const std::filesystem::path& dir);
+
+// By application and stream id, whatever bytes they hold.
+using StreamContents = std::map<std::pair<std::string, std::string>, std::string>;
+
+// Every stream of the archive in `dir`, read through the library's own directory archive.
+StreamContents ReadArchive(const std::filesystem::path& dir);
+
+// The application and stream id of each entry of the index, as libxml2 reads them. Throws when it
+// does not take the document.
+std::vector<std::pair<std::string, std::string>> ReadIndexWithLibxml2(
+    const std::filesystem::path& dir);
 
 }  // namespace Testing

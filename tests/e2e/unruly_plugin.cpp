@@ -9,6 +9,14 @@
 //   twin          two plug-ins of this name, with the groups "first" and "second"
 //   bare          the group "dressed" with its path, and the group "bare" without any
 //   echo          saves the blob of the options unit that it was given as the stream "options"
+//
+// and those of unruly_ids.h, whose streams or names the archive's index may not carry:
+//
+//   collider      the streams "k\xFF", "k\xFE", "n" and "n\0x"
+//   refused_<i>   the one stream kRefusedIds[i]
+//   faithful      streams whose ids the index does carry, as hard as they come
+//   c\x01, \xEF\xBF\xBF, \xED\xA0\x80   named by what the index cannot carry
+//   changeling    found as "changeling", and "n\0x" once its set-up has begun
 
 #include <cstdint>
 #include <map>
@@ -19,6 +27,7 @@
 #include <thread>
 #include <utility>
 
+#include "e2e/unruly_ids.h"
 #include "enterprise/common/por/unit_blob.h"
 #include "enterprise/dto/application_protection.h"
 #include "support/scripted_plugin.h"
@@ -92,6 +101,28 @@ class Echo final : public Core::AddOnImplBase<AppAware::AddOn> {
   std::map<std::thread::id, Por::UnitBlob> options_;
 };
 
+// As the agent found it, and then as the archive would name its view.
+class Changeling final : public Core::AddOnImplBase<AppAware::AddOn> {
+ public:
+  std::string GetName() const override {
+    return std::exchange(set_up_, false) ? kChangelingName.text : "changeling";
+  }
+  std::int32_t GetVersion() const override { return 1; }
+  void SetRuntime(Runtime::ComponentManager*) override { set_up_ = true; }
+  void SetCredentials(const Common::Credentials&) override {}
+  void DiscoverGroups(AppAware::Topology& topology) override { topology.GetNewGroup("g"); }
+  std::unique_ptr<AppAware::Snapshot> CreateSnapshot() override {
+    return std::make_unique<Testing::ScriptedSnapshot>(script_);
+  }
+
+ private:
+  // Stages may run side by side, each on its own thread.
+  static thread_local bool set_up_;
+  const Testing::PluginScript script_{};
+};
+
+thread_local bool Changeling::set_up_ = false;
+
 }  // namespace
 }  // namespace Unruly
 
@@ -106,4 +137,11 @@ extern "C" __attribute__((visibility("default"))) void LoadAddons(Core::AddonSin
   Offer(*sink, {.name = "twin", .groups = {"second"}});
   Offer(*sink, {.name = "bare", .groups = {"dressed"}, .groups_without_paths = {"bare"}});
   Core::OfferAddon(*sink, std::make_unique<Unruly::Echo>());
+
+  for (const auto& [name, ids] : Unruly::kIdPlugins) Offer(*sink, {.name = name, .groups = ids});
+  for (std::size_t i = 0; i < std::size(Unruly::kRefusedIds); ++i) {
+    Offer(*sink, {.name = "refused_" + std::to_string(i), .groups = {Unruly::kRefusedIds[i].text}});
+  }
+  for (const auto& name : Unruly::kRefusedNames) Offer(*sink, {.name = name.text, .groups = {"g"}});
+  Core::OfferAddon(*sink, std::make_unique<Unruly::Changeling>());
 }

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 
 #include "e2e/archive_files.h"
 #include "e2e/loaded_library.h"
+#include "e2e/unruly_ids.h"
 #include "enterprise/common/por/serialize/por_serializer.h"
 #include "enterprise/common/por/unit_blob.h"
 #include "enterprise/common/por/utils.h"
@@ -28,11 +31,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ContainsRegex;
 using testing::ElementsAre;
+using testing::ElementsAreArray;
 using testing::Pair;
+using Stages = std::span<const Host::Stage* const>;
 
 constexpr Common::ErrorCode kCommandFailed = 0x1350016;
 constexpr const Host::Stage* kPluginStages[] = {&Host::kPrepare, &Host::kAfterSnapshot,
                                                 &Host::kCommit};
+constexpr const Host::Stage* kArchiveStages[] = {&Host::kPrepare, &Host::kAfterSnapshot};
 
 // How a blob begins a trait "A": its marker, then the name as a string of two bytes in UTF-16.
 constexpr std::string_view kTraitA("T\x0D\x02\0\0\0A\0", 8);
@@ -52,9 +58,10 @@ class UnrulyPlugin : public testing::Test {
     return library_.Run(stage, plan_);
   }
 
-  // Every stage that meets the plug-ins succeeds, and each traces what `traced` matches.
-  void SucceedWithTrace(std::vector<std::string> applications, const std::string& traced) {
-    for (const Host::Stage* stage : kPluginStages) {
+  // Every stage of `stages` succeeds, and each traces what `traced` matches.
+  void SucceedWithTrace(std::vector<std::string> applications, const std::string& traced,
+                        Stages stages = kPluginStages) {
+    for (const Host::Stage* stage : stages) {
       SCOPED_TRACE(stage->name);
       testing::internal::CaptureStderr();
       const StageOutcome outcome = Run(*stage, applications);
@@ -184,6 +191,84 @@ TEST_F(UnrulyPlugin, GroupWithoutPathsMatchesEveryMask) {
     }
     EXPECT_EQ(streams, test.streams);
   }
+}
+
+// The causes of a failed stage, from the head of its cause on: their codes and the last one's text.
+void ExpectCauses(const StageOutcome& outcome, const std::vector<Common::ErrorCode>& codes,
+                  const char16_t* reason) {
+  ASSERT_EQ(outcome.error.Code(), kCommandFailed) << outcome.error;
+  Common::Error cause = outcome.error;
+  for (const Common::ErrorCode code : codes) {
+    cause = cause.SubError();
+    ASSERT_EQ(cause.Code(), code) << outcome.error;
+  }
+  EXPECT_EQ(cause.Message(), reason);
+}
+
+TEST_F(UnrulyPlugin, WithAStreamIdThatTheIndexCannotCarryFailsItsStageAlone) {
+  for (std::size_t i = 0; i < std::size(Unruly::kRefusedIds); ++i) {
+    for (const Host::Stage* stage : kArchiveStages) {
+      SCOPED_TRACE(std::string(stage->name) + " " + std::to_string(i));
+      ExpectCauses(Run(*stage, {"refused_" + std::to_string(i)}), {0x02140005, 0x02140009},
+                   Unruly::kRefusedIds[i].reason);
+    }
+  }
+  // Of whose four streams a lenient index kept two, the one that sorts first: "k\xFE".
+  ExpectCauses(Run(Host::kPrepare, {"collider"}), {0x02140005, 0x02140009},
+               u"The name is not valid UTF-8.");
+}
+
+TEST_F(UnrulyPlugin, WithAStreamIdThatTheIndexCannotCarryIsLeftOutBesideASoundOne) {
+  for (std::size_t i = 0; i < std::size(Unruly::kRefusedIds); ++i) {
+    SucceedWithTrace({"refused_" + std::to_string(i), "sound"},
+                     "error 0x02140005: ", kArchiveStages);
+  }
+  SucceedWithTrace({"collider", "sound"}, "error 0x02140005: ", kArchiveStages);
+}
+
+// Read back by the library's own archive and by libxml2: the index gives back each id whole, and
+// the stream under it is the one that was written there.
+TEST_F(UnrulyPlugin, SavesEveryStreamWhoseIdTheIndexCarriesUnderThatVeryId) {
+  const std::set<std::string> ids(Unruly::kFaithfulIds.begin(), Unruly::kFaithfulIds.end());
+  StreamContents expected;
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const std::string& id : ids) {
+    expected[{"faithful", id}] = id;
+    entries.emplace_back("faithful", id);
+  }
+  expected[{"sound", "s"}] = "s";
+  entries.emplace_back("sound", "s");
+
+  for (const Host::Stage* stage : kArchiveStages) {
+    SCOPED_TRACE(stage->name);
+    const StageOutcome outcome = Run(*stage, {"sound", "faithful"});
+    ASSERT_FALSE(outcome.error) << outcome.error;
+    EXPECT_EQ(ReadArchive(metadata_), expected);
+    EXPECT_THAT(ReadIndexWithLibxml2(metadata_), ElementsAreArray(entries));
+  }
+}
+
+TEST_F(UnrulyPlugin, NamedSoThatTheIndexCannotCarryItFailsEachStageAlone) {
+  std::vector<std::pair<std::string, Unruly::Refused>> cases;
+  for (const Unruly::Refused& name : Unruly::kRefusedNames) cases.emplace_back(name.text, name);
+  cases.emplace_back("changeling", Unruly::kChangelingName);
+
+  for (const auto& [chosen, refused] : cases) {
+    for (const Host::Stage* stage : kPluginStages) {
+      SCOPED_TRACE(std::string(stage->name) + " " + chosen);
+      const StageOutcome outcome = Run(*stage, {chosen});
+      ExpectCauses(outcome, {0x0214000A, 0x02140009}, refused.reason);
+      EXPECT_THAT(Common::ToUtf8(outcome.error.SubError().Message()),
+                  testing::EndsWith("cannot be stored in the metadata index."));
+    }
+  }
+}
+
+TEST_F(UnrulyPlugin, NamedSoThatTheIndexCannotCarryItIsLeftOutBesideASoundOne) {
+  for (const Unruly::Refused& name : Unruly::kRefusedNames) {
+    SucceedWithTrace({name.text, "sound"}, "error 0x0214000A: ");
+  }
+  SucceedWithTrace({"changeling", "sound"}, "error 0x0214000A: ");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/file/unix/posix_dir.h"
+#include "e2e/unruly_ids.h"
 #include "enterprise/managers/app_backup/guest/dir_archive.h"
 #include "enterprise/managers/qado/guest/command_environment.h"
 #include "support/errors.h"
@@ -19,6 +20,7 @@ namespace AppAware {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using Testing::CodesOf;
 using testing::ElementsAre;
 using Testing::ErrorOf;
@@ -118,6 +120,51 @@ TEST_F(DirArchive, LeavesNoEntryForAStreamThatFailedToOpen) {
   storage->Flush();
   EXPECT_EQ(ReadFile(index_), kEmptyIndex);
   EXPECT_EQ(storage->GetReadOnlyArchive("app")->GetStream("s"), nullptr);
+}
+
+// Each refusal names the id or application with the refused bytes shown, and leaves no file.
+TEST_F(DirArchive, RefusesWhatItsIndexCannotCarryAndSaysWhy) {
+  const auto storage = Open();
+  for (const Unruly::Refused& id : Unruly::kRefusedIds) {
+    for (const bool must_exist : {false, true}) {
+      const auto refusal =
+          ErrorOf([&] { storage->GetArchive("app")->OpenStream(id.text, must_exist); });
+      EXPECT_THAT(CodesOf(refusal), ElementsAre(0x02140005, 0x02140009));
+      EXPECT_EQ(refusal.SubError().Message(), id.reason);
+    }
+  }
+  std::vector<Unruly::Refused> names(std::begin(Unruly::kRefusedNames),
+                                     std::end(Unruly::kRefusedNames));
+  names.push_back(Unruly::kChangelingName);
+  for (const Unruly::Refused& name : names) {
+    const auto refusal = ErrorOf([&] { storage->GetArchive(name.text)->OpenStream("s", false); });
+    EXPECT_THAT(CodesOf(refusal), ElementsAre(0x02140005, 0x0214000A, 0x02140009));
+    EXPECT_EQ(refusal.SubError().SubError().Message(), name.reason);
+  }
+
+  const auto nul = ErrorOf([&] { storage->GetArchive("app")->OpenStream("n\0x"s, false); });
+  EXPECT_EQ(nul.Message(),
+            u"Failed to open the file that contains the metadata with ID 'n\\x00x'.");
+  const auto bad =
+      ErrorOf([&] { storage->GetArchive("k\xFF\x01\xC3\xA9")->OpenStream("s", false); });
+  EXPECT_EQ(bad.SubError().Message(),
+            u"The application name 'k\\xFF\\x01\u00E9' cannot be stored in the metadata index.");
+
+  storage->Flush();
+  EXPECT_EQ(ReadFile(index_), kEmptyIndex);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
+}
+
+// What the writer would now refuse still reads back from an index made elsewhere.
+TEST_F(DirArchive, ReadsAStoredIndexAsBeforeButOpensNoStreamItCouldNotWrite) {
+  WriteFile(dir_ / "one", "1");
+  WriteFile(index_, R"(<r><application application_id="a&#1;"><file id="c&#65534;" name="one"/>
+                       </application></r>)");
+  const auto storage = Open();
+  EXPECT_EQ(ReadAll(*storage), (Contents{{{"a\x01", "c\xEF\xBF\xBE"}, "1"}}));
+  EXPECT_THAT(
+      CodesOf(ErrorOf([&] { storage->GetArchive("a\x01")->OpenStream("c\xEF\xBF\xBE", true); })),
+      ElementsAre(0x02140005, 0x0214000A, 0x02140009));
 }
 
 TEST_F(DirArchive, ReportsAStreamWhoseFileIsGone) {

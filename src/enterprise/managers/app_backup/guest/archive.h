@@ -20,7 +20,8 @@ class Archive {
   virtual ~Archive() = default;
 
   // Opens the stream at its start, keeping its contents. A stream that is not there yet is created,
-  // unless it `must_exist`.
+  // unless it `must_exist`. An id that the index cannot carry unchanged is refused (see
+  // CheckIndexedName), and so is every id of an application whose name it cannot carry.
   //
   // While the file lives, its lock keeps other processes out of the stream, but not this one:
   // opening the same stream again gives a second file over the same bytes, and closing either file

@@ -18,9 +18,10 @@ constexpr std::uint32_t kArchiveCapabilities = 8;
 
 Common::Error MakeOpenError(const std::string& id, Common::LineTag location,
                             const Common::Error& cause) {
-  return Common::Error(Errors::OpenMetadata,
-                       Common::FormatMessageOneArg(Messages::CannotOpenMetadata, id.c_str()),
-                       location)
+  return Common::Error(
+             Errors::OpenMetadata,
+             Common::FormatMessageOneArg(Messages::CannotOpenMetadata, ShowName(id).c_str()),
+             location)
       .SetSubError(cause);
 }
 
@@ -103,6 +104,9 @@ class DirectoryArchive final : public FullReadOnlyArchiveImpl, public ArchiveSto
   std::unique_ptr<rio_file> OpenStream(const std::string& application, const std::string& id,
                                        bool must_exist) {
     try {
+      const Common::LineTag location = kSource.At("OpenStream", __LINE__);
+      if (Common::Error refusal = CheckApplicationName(application, location)) refusal.Throw();
+      if (Common::Error refusal = CheckIndexedName(id, location)) refusal.Throw();
       if (const char16_t* file_name = FindFileName(application, id)) {
         return Checked(write_dir_->OpenForReadWrite(file_name, kLockWholeFile));
       }

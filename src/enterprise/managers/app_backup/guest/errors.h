@@ -13,6 +13,8 @@ inline constexpr Common::ErrorCode SaveMetadata = 0x02140004;
 inline constexpr Common::ErrorCode OpenMetadata = 0x02140005;
 inline constexpr Common::ErrorCode NoSnapshot = 0x02140006;
 inline constexpr Common::ErrorCode MetadataPathRefused = 0x02140008;
+inline constexpr Common::ErrorCode NameRefused = 0x02140009;
+inline constexpr Common::ErrorCode ApplicationNameRefused = 0x0214000A;
 inline constexpr Common::ErrorCode GroupNotSaved = 0x0214001A;
 
 // Of the guest topology, which is a module of its own.

@@ -12,6 +12,7 @@
 #include "enterprise/core/addons/impl/browser.h"
 #include "enterprise/dto/application_protection.h"
 #include "enterprise/dto/exclusions_info.h"
+#include "enterprise/managers/app_backup/guest/archive_index.h"
 #include "enterprise/managers/app_backup/guest/errors.h"
 #include "enterprise/managers/qado/guest/topology/topology_factory.h"
 
@@ -129,7 +130,13 @@ class SnapshotServiceForAddons final : public SnapshotService {
         snapshot->AddGroup(group);
         missing.erase(group);
       }
-      snapshots.insert_or_assign(plugin.GetName(), std::move(snapshot));
+
+      // The name under which the plug-in's archive view is opened, and its streams are indexed.
+      std::string name = plugin.GetName();
+      if (Common::Error refusal = CheckApplicationName(name, kSource.At("GetSnapshot", __LINE__))) {
+        refusal.Throw();
+      }
+      snapshots.insert_or_assign(std::move(name), std::move(snapshot));
     };
 
     for (const Plugin& plugin : plugins) {

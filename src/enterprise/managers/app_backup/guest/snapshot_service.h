@@ -21,7 +21,9 @@ class SnapshotService : Common::NonCopyable {
 
   // Sets up the loaded plug-ins that `protection` names. Each one's snapshot covers those of its
   // groups that pass the masks of `exclusions` and, unless it is empty, are in `selected_groups`.
-  // Throws when a selected group is covered by none.
+  // Throws when a selected group is covered by none. A plug-in whose name the archive's index
+  // cannot carry unchanged (see CheckApplicationName) fails, in every stage, as it would by an
+  // error.
   //
   // A lone plug-in's errors are thrown, here and by the composite. With several, one must not spoil
   // the others' backup: its errors are traced, and if its set-up fails, or it gives no snapshot, it
