@@ -215,12 +215,19 @@ TEST(TracingProgress, TracesEachOutcomeAndKeepsTheLastValueOfAKey) {
   TracingProgressControl progress;
   progress.OnGroupProcessed("dé1", Common::NoError);
   progress.OnGroupProcessed("dé2", Testing::MakeError(kInjected, u"Access denied"));
+  progress.OnGroupProcessed(std::string("n\0x\xFF", 4), Common::NoError);
+  progress.OnGroupProcessed(std::string("n\0x\xFF", 4), Testing::MakeError(kInjected, u"No"));
   ASSERT_THAT(
       traces.Entries(),
       ElementsAre(
           FieldsAre(2u, 0x02140000u, "The metadata for group 'dé1' has been saved.", testing::_),
           FieldsAre(3u, 0x0214001Au,
                     "Failed to save the metadata for group 'dé2'. Reason: 'Access denied'.",
+                    testing::_),
+          FieldsAre(2u, 0x02140000u, "The metadata for group 'n\\x00x\\xFF' has been saved.",
+                    testing::_),
+          FieldsAre(3u, 0x0214001Au,
+                    "Failed to save the metadata for group 'n\\x00x\\xFF'. Reason: 'No'.",
                     testing::_)));
   EXPECT_EQ(traces.Entries()[1].error.SubError().Code(), kInjected);
 

@@ -3,6 +3,7 @@
 #include "core/common/format_message.h"
 #include "core/common/messages.h"
 #include "core/common/trace.h"
+#include "enterprise/managers/app_backup/guest/archive_index.h"
 #include "enterprise/managers/app_backup/guest/errors.h"
 
 namespace AppAware {
@@ -12,7 +13,7 @@ constexpr Common::SourceFile kSource{"enterprise/managers/qado/guest/commands/pr
 
 Common::String FormatTracingMessage(const std::string& group, const Common::Error& failure) {
   return Common::FormatMessage(Messages::GroupMetadataNotSaved,
-                               {Common::FromUtf8(group), failure.Message()});
+                               {Common::FromUtf8(ShowName(group)), failure.Message()});
 }
 
 }  // namespace
@@ -24,7 +25,8 @@ void TracingProgressControl::OnGroupProcessed(const std::string& group,
                         kSource.At("OnGroupProcessed", 43));
     Common::TraceError(Common::TraceLevel::FailedStep, error.SetSubError(result));
   } else {
-    const auto text = Common::FormatMessageOneArg(Messages::GroupMetadataSaved, group.c_str());
+    const auto text =
+        Common::FormatMessageOneArg(Messages::GroupMetadataSaved, ShowName(group).c_str());
     Common::TraceText(Common::TraceLevel::Information, kTraceModule, 0, text.c_str());
   }
 }

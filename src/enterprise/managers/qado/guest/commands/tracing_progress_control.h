@@ -6,7 +6,8 @@
 
 namespace AppAware {
 
-// Traces each group's outcome and collects the additional context for the stage's result.
+// Traces each group's outcome and collects the additional context for the stage's result. A group's
+// name is shown as ShowName does, so that a zero or a byte that is not UTF-8 shows as itself.
 class TracingProgressControl final : public ProgressControl {
  public:
   void OnGroupProcessed(const std::string& group, const Common::Error& result) override;
