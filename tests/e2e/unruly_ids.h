@@ -27,6 +27,8 @@ inline const std::vector<std::string> kCollidingIds = {"k\xFF", "k\xFE", "n", "n
 inline const Refused kRefusedIds[] = {
     {"k\xFF", u"The name is not valid UTF-8."},
     {"\xC0\x80", u"The name is not valid UTF-8."},
+    {"\xE0\x80\xAF", u"The name is not valid UTF-8."},
+    {"cut \xE6\x97", u"The name is not valid UTF-8."},
     {"\xED\xA0\x80", u"The name is not valid UTF-8."},
     {"\xF4\x90\x80\x80", u"The name is not valid UTF-8."},
     {"n\0x"s, u"The name contains a NUL character."},
@@ -35,7 +37,8 @@ inline const Refused kRefusedIds[] = {
     {"\xEF\xBF\xBE", u"The name contains U+FFFE, which XML 1.0 cannot carry."},
 };
 
-// What the index carries unchanged, though its writer escapes or folds each of them.
+// What the index carries unchanged, though the writer escapes much of it and the reader folds
+// whitespace.
 inline const std::vector<std::string> kFaithfulIds = {
     ""s,
     " ",
