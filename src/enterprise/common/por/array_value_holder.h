@@ -58,9 +58,4 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   boost::container::small_vector<UnitPtr, 3> elements_;
 };
 
-// Makes room ahead in `array` for the elements of `source` when both are this module's in-memory
-// arrays, whose sizes are known to be true; does nothing otherwise, since another module's array
-// may claim any size.
-void ReserveElements(Construction::ArrayValue& array, const View::ArrayValue& source);
-
 }  // namespace Por

@@ -1,24 +1,43 @@
 #pragma once
 
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+
+#include "enterprise/common/por/array_value_holder.h"
+#include "enterprise/common/por/composite_value_holder.h"
 #include "enterprise/common/por/traits_holder.h"
 #include "enterprise/common/por/unit.h"
 
-// The in-memory unit, and the holders of the values that have no children. Only the in-memory
-// factory names these classes; everything else works through the interfaces.
+// The in-memory unit and the holders of the values that have no children. The factory, and this
+// module's operations that know a unit's exact type, name these classes; everything else works
+// through the interfaces.
 namespace Por {
 
 class NilValueHolder final : public Construction::NilValue {};
 
-// An error that is set shares its chain with the argument.
+// A record depends on the module that made it, which the unit may outlive.
+Common::Error DetachError(const Common::Error& error);
+
+// A unit made with an error holds it detached; an error that is set shares its chain with the
+// argument.
 template <DataType T>
 class ValueHolder final : public Construction::Value<T> {
  public:
-  explicit ValueHolder(Passed<T> value) : value_(value) {}
+  explicit ValueHolder(Passed<T> value) : value_(Made(value)) {}
 
   Passed<T> Get() const override { return value_; }
   void Set(Passed<T> value) override { value_ = value; }
 
  private:
+  static T Made(Passed<T> value) {
+    if constexpr (std::is_same_v<T, Common::Error>) {
+      return DetachError(value);
+    } else {
+      return value;
+    }
+  }
+
   T value_;
 };
 
@@ -27,10 +46,21 @@ using ScalarValueHolder = ValueHolder<T>;
 template <class T>
 using ComplexValueHolder = ValueHolder<T>;
 
-// The holder is the unit's value interface in all three layers. `Base` is the unit interface, or a
-// class of the factory's between the two.
-template <class Holder, class Base = Construction::Unit>
-class Object final : public Base {
+namespace Detail {
+template <class... Data>
+std::tuple<NilValueHolder, ValueHolder<Data>..., ArrayValueHolder, CompositeValueHolder>
+    ListHolders(std::type_identity<std::tuple<Data...>>);
+}  // namespace Detail
+
+// The holder of every kind, in kind order.
+using Holders = decltype(Detail::ListHolders(std::type_identity<DataTypes>()));
+
+template <ValueKind kind>
+using HolderOf = std::tuple_element_t<static_cast<std::size_t>(kind), Holders>;
+
+// The holder is the unit's value interface in all three layers.
+template <class Holder>
+class Object final : public Construction::Unit {
  public:
   explicit Object(const auto&... value) : value_(value...) {}
 
@@ -39,6 +69,9 @@ class Object final : public Base {
   void Accept(Modification::UnitWriter& writer) override { writer.Visit(value_); }
   void Accept(Construction::UnitBuilder& builder) override { builder.Visit(value_); }
   Construction::Traits& Traits() override { return traits_; }
+
+  Holder& Value() { return value_; }
+  TraitsHolder& OwnTraits() { return traits_; }
 
  private:
   Holder value_;
