@@ -2,6 +2,7 @@
 
 #include <boost/container/small_vector.hpp>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "enterprise/common/por/unit.h"
@@ -43,6 +44,7 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   void Enumerate(Builder& processor) override { ProcessAll(processor); }
 
   void Reserve(std::uint64_t size) { elements_.reserve(size); }
+  std::span<const UnitPtr> Elements() const { return {elements_.data(), elements_.size()}; }
 
  private:
   // Checks the index. That covers Back() of an empty array too, whose index wraps around.

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
-#include <typeinfo>
 
 #include "core/common/messages.h"
 #include "enterprise/common/por/errors.h"
@@ -144,7 +143,9 @@ Object<Holder>& Held(Object<Holder>& unit) {
 }
 auto& Held(auto& named) { return named.Held(); }
 
-// The source is read through its interfaces, and its properties and traits are put in order.
+// A unit of ours is copied by its exact type: its children are read straight from its holders and
+// appended as they come, since they are in order already. A unit of another module, met anywhere in
+// the tree, is read through its interfaces, and its properties and traits are put in order.
 class InMemoryCopy {
  public:
   explicit InMemoryCopy(std::size_t& depth) : depth_(depth) {}
@@ -153,11 +154,24 @@ class InMemoryCopy {
   typename Shape::Made Copy(const View::Unit& source, const Shape& shape) {
     const DepthGuard level(depth_, kSource, "CopyUnit", __LINE__);
     typename Shape::Made copy;
-    View::Visit(source, [&](const auto& value) { copy = CopyOther(source, value, shape); });
+    if (!VisitOurs(source, [&](const auto& ours) { copy = CopyOurs(ours, shape); })) {
+      View::Visit(source, [&](const auto& value) { copy = CopyOther(source, value, shape); });
+    }
     return std::move(Created(copy));
   }
 
  private:
+  template <class Holder, class Shape>
+  auto CopyOurs(const Object<Holder>& source, const Shape& shape) {
+    auto made = Make<Holder>(shape, source.Value());
+    Object<Holder>& target = Held(*made);
+    Fill(target.Value(), source.Value());
+    for (const TraitPtr& trait : source.OwnTraits().All()) {
+      target.OwnTraits().Append(Copy(trait->Unit(), AsTrait{trait->Name()}));
+    }
+    return made;
+  }
+
   template <class Value, class Shape>
   auto CopyOther(const View::Unit& source, const Value& value, const Shape& shape) {
     using Holder = HolderOf<Value::kKind>;
@@ -181,10 +195,20 @@ class InMemoryCopy {
 
   void Fill(auto& /*target*/, const auto& /*source without children*/) {}
 
+  void Fill(ArrayValueHolder& target, const ArrayValueHolder& source) {
+    target.Reserve(source.Size());
+    for (const UnitPtr& element : source.Elements()) target.PushBack(Copy(*element, AsUnit()));
+  }
+
   // Another module's array may claim any size, so it grows as its elements come.
   void Fill(ArrayValueHolder& target, const View::ArrayValue& source) {
-    if (&typeid(source) == &typeid(ArrayValueHolder)) target.Reserve(source.Size());
     ForEach(source, [&](const View::Unit& element) { target.PushBack(Copy(element, AsUnit())); });
+  }
+
+  void Fill(CompositeValueHolder& target, const CompositeValueHolder& source) {
+    for (const PropertyPtr& property : source.All()) {
+      target.Append(Copy(property->Unit(), AsProperty{property->Name()}));
+    }
   }
 
   void Fill(CompositeValueHolder& target, const View::CompositeValue& source) {

@@ -70,12 +70,29 @@ class Object final : public Construction::Unit {
   void Accept(Construction::UnitBuilder& builder) override { builder.Visit(value_); }
   Construction::Traits& Traits() override { return traits_; }
 
+  const Holder& Value() const { return value_; }
   Holder& Value() { return value_; }
+  const TraitsHolder& OwnTraits() const { return traits_; }
   TraitsHolder& OwnTraits() { return traits_; }
 
  private:
   Holder value_;
   TraitsHolder traits_;
 };
+
+// The kind of `unit` when it is one of this module's in-memory units, else ValueKind::None. Every
+// module has type information of its own, so no unit of another module passes for one.
+ValueKind KindOfOurs(const View::Unit& unit);
+
+// Calls `action` with `unit` as the in-memory unit that it is, and answers whether it is one.
+template <class Action>
+bool VisitOurs(const View::Unit& unit, Action&& action) {
+  const ValueKind kind = KindOfOurs(unit);
+  [&]<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
+    (void)((kind == Holder::kKind && (action(static_cast<const Object<Holder>&>(unit)), true)) ||
+           ...);
+  }(std::type_identity<Holders>());
+  return kind != ValueKind::None;
+}
 
 }  // namespace Por

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "enterprise/common/por/copy.h"
 #include "enterprise/common/por/error_handler.h"
@@ -508,6 +509,19 @@ TEST(NamedUnits, OfAnotherModulesFactoryAreAllMadeByIt) {
   }
 }
 
+// A unit of another class that passes everything on to one of ours, as a neighbour's may.
+struct Wrapper final : Construction::Unit {
+  explicit Wrapper(UnitPtr inner) : inner(std::move(inner)) {}
+
+  void Accept(View::UnitReader& reader) const override { std::as_const(*inner).Accept(reader); }
+  const View::Traits& Traits() const override { return std::as_const(*inner).Traits(); }
+  void Accept(Modification::UnitWriter& writer) override { inner->Accept(writer); }
+  void Accept(Construction::UnitBuilder& builder) override { inner->Accept(builder); }
+  Construction::Traits& Traits() override { return inner->Traits(); }
+
+  UnitPtr inner;
+};
+
 TEST(CopyUnit, OfOurTreeTakesAUnitOfAnotherModuleInsideItThroughItsInterfaces) {
   Construction::UnitFactory* agents = GetViewUnitFactory();
   ASSERT_NE(agents, nullptr);
@@ -519,13 +533,16 @@ TEST(CopyUnit, OfOurTreeTakesAUnitOfAnotherModuleInsideItThroughItsInterfaces) {
                                  Util::CopyUnit(*foreign, *agents)),
                           "Is", "L");
   UnitPtr agents_source = Util::CopyUnit(*source, *agents);
-  const UnitPtr outer = Record("o", std::move(agents_source), "i", std::move(source));
+  UnitPtr wrapped = std::make_unique<Wrapper>(Marked(List(Record("w", 4)), "t", "u"));
+  const UnitPtr outer =
+      Record("o", std::move(agents_source), "i", std::move(source), "w", std::move(wrapped));
   ASSERT_NE(NamedApart(*outer), "");
 
   const UnitPtr copy = Util::CopyUnit(*outer, Factory());
   EXPECT_EQ(Show(copy), Show(outer));
   EXPECT_EQ(Show(&Util::GetProperty(*copy, "i").Unit()),
             "{l:[{p:1^z(1) q:[3]}^a(1)^b(2) 2] x:{p:1^z(1) q:[3]}^a(1)^b(2)}^Is('L')");
+  EXPECT_EQ(Show(&Util::GetProperty(*copy, "w").Unit()), "[{w:4}]^t('u')");
   EXPECT_EQ(NamedApart(*copy), "");
 }
 
