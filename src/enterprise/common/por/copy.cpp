@@ -1,8 +1,11 @@
 #include "enterprise/common/por/copy.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "core/common/messages.h"
 #include "enterprise/common/por/errors.h"
@@ -178,9 +181,7 @@ class InMemoryCopy {
     auto made = Make<Holder>(shape, value);
     Object<Holder>& target = Held(*made);
     Fill(target.Value(), value);
-    ForEach(source.Traits(), [&](const View::Trait& trait) {
-      target.OwnTraits().Add(Copy(trait.Unit(), AsTrait{trait.Name()}));
-    });
+    AddTraits(target.OwnTraits(), source.Traits());
     return made;
   }
 
@@ -211,10 +212,32 @@ class InMemoryCopy {
     }
   }
 
+  // Another module's properties may come in any order, so they are put in order once; of two with
+  // one name, the later stays, as Set would leave it.
   void Fill(CompositeValueHolder& target, const View::CompositeValue& source) {
+    std::vector<PropertyPtr> properties;
     ForEach(source, [&](const View::Property& property) {
-      target.Set(Copy(property.Unit(), AsProperty{property.Name()}));
+      properties.push_back(Copy(property.Unit(), AsProperty{property.Name()}));
     });
+    std::ranges::stable_sort(properties, std::less(), &Construction::Property::Name);
+    for (auto property = properties.begin(); property != properties.end(); ++property) {
+      const auto next = property + 1;
+      if (next == properties.end() || (*next)->Name() != (*property)->Name()) {
+        target.Append(std::move(*property));
+      }
+    }
+  }
+
+  // Another module's traits may come in any order. Put in the order of their names first, they are
+  // each added at the end, unless namesakes place them; the order of namesakes stays, and with it
+  // what Add keeps of them.
+  void AddTraits(TraitsHolder& target, const View::Traits& source) {
+    std::vector<TraitPtr> traits;
+    ForEach(source, [&](const View::Trait& trait) {
+      traits.push_back(Copy(trait.Unit(), AsTrait{trait.Name()}));
+    });
+    std::ranges::stable_sort(traits, std::less(), &View::Trait::Name);
+    for (TraitPtr& trait : traits) target.Add(std::move(trait));
   }
 
   std::size_t& depth_;

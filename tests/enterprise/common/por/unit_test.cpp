@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "enterprise/common/por/copy.h"
+#include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/error_handler.h"
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/named_unit_holder.h"
@@ -544,6 +546,38 @@ TEST(CopyUnit, OfOurTreeTakesAUnitOfAnotherModuleInsideItThroughItsInterfaces) {
             "{l:[{p:1^z(1) q:[3]}^a(1)^b(2) 2] x:{p:1^z(1) q:[3]}^a(1)^b(2)}^Is('L')");
   EXPECT_EQ(Show(&Util::GetProperty(*copy, "w").Unit()), "[{w:4}]^t('u')");
   EXPECT_EQ(NamedApart(*copy), "");
+}
+
+// Another module's properties and traits may come in any order, each name twice.
+TEST(CopyUnit, PutsTheItemsOfAForeignUnitInOrderOnceWhateverOrderTheyComeIn) {
+  using namespace Testing::Foreign;
+  constexpr int kCount = 100'000;
+  const auto copy = [](bool as_traits, bool reversed, UnitPtr& result) {
+    NamedTrees items;
+    for (int i = 0; i < kCount; ++i) {
+      const std::string number = std::to_string(reversed ? kCount - 1 - i : i);
+      const std::string name = "n" + std::string(6 - number.size(), '0') + number;
+      items.emplace_back(name, Of(1u));
+      items.emplace_back(name, Of(2u));
+    }
+    const Tree source = as_traits ? With(Composite({}), items) : Composite(items);
+    const auto start = std::chrono::steady_clock::now();
+    result = Util::CopyUnit(*source, Factory());
+    return std::chrono::steady_clock::now() - start;
+  };
+  for (const bool as_traits : {false, true}) {
+    SCOPED_TRACE(as_traits ? "traits" : "properties");
+    UnitPtr in_order;
+    UnitPtr reversed;
+    const auto time_in_order = copy(as_traits, false, in_order);
+    // One insertion after another took over a hundred times as long.
+    const auto time_reversed = copy(as_traits, true, reversed);
+    EXPECT_LT(time_reversed, 10 * time_in_order);
+    EXPECT_TRUE(Util::UnitsEqual(*reversed, *in_order));
+  }
+  UnitPtr properties;
+  copy(false, true, properties);
+  EXPECT_EQ(Show(&Util::GetProperty(*properties, "n000007").Unit()), "2");  // The later one stays.
 }
 
 }  // namespace
