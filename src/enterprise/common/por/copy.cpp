@@ -146,6 +146,26 @@ Object<Holder>& Held(Object<Holder>& unit) {
 }
 auto& Held(auto& named) { return named.Held(); }
 
+// Of two properties with one name, the later stays, as Set would leave it. Out of line, as is the
+// next, so that a deep copy does not carry its stack on every level.
+[[gnu::noinline]] void AppendInOrder(CompositeValueHolder& target,
+                                     std::vector<PropertyPtr>& properties) {
+  std::ranges::stable_sort(properties, std::less(), &Construction::Property::Name);
+  for (auto property = properties.begin(); property != properties.end(); ++property) {
+    const auto next = property + 1;
+    if (next == properties.end() || (*next)->Name() != (*property)->Name()) {
+      target.Append(std::move(*property));
+    }
+  }
+}
+
+// Put in the order of their names, traits are each added at the end unless namesakes place them;
+// namesakes keep the order they came in, and with it Add keeps what it would have kept.
+[[gnu::noinline]] void AddInOrder(TraitsHolder& target, std::vector<TraitPtr>& traits) {
+  std::ranges::stable_sort(traits, std::less(), &View::Trait::Name);
+  for (TraitPtr& trait : traits) target.Add(std::move(trait));
+}
+
 // A unit of ours is copied by its exact type: its children are read straight from its holders and
 // appended as they come, since they are in order already. A unit of another module, met anywhere in
 // the tree, is read through its interfaces, and its properties and traits are put in order.
@@ -212,33 +232,34 @@ class InMemoryCopy {
     }
   }
 
-  // Another module's properties may come in any order, so they are put in order once; of two with
-  // one name, the later stays, as Set would leave it.
+  // Another module's properties and traits may come in any order, so they are gathered and put in
+  // order once.
   void Fill(CompositeValueHolder& target, const View::CompositeValue& source) {
-    std::vector<PropertyPtr> properties;
-    ForEach(source, [&](const View::Property& property) {
-      properties.push_back(Copy(property.Unit(), AsProperty{property.Name()}));
-    });
-    std::ranges::stable_sort(properties, std::less(), &Construction::Property::Name);
-    for (auto property = properties.begin(); property != properties.end(); ++property) {
-      const auto next = property + 1;
-      if (next == properties.end() || (*next)->Name() != (*property)->Name()) {
-        target.Append(std::move(*property));
-      }
-    }
+    Gatherer<View::Property, AsProperty> properties(*this);
+    source.Enumerate(properties);
+    AppendInOrder(target, properties.copies);
   }
 
-  // Another module's traits may come in any order. Put in the order of their names first, they are
-  // each added at the end, unless namesakes place them; the order of namesakes stays, and with it
-  // what Add keeps of them.
   void AddTraits(TraitsHolder& target, const View::Traits& source) {
-    std::vector<TraitPtr> traits;
-    ForEach(source, [&](const View::Trait& trait) {
-      traits.push_back(Copy(trait.Unit(), AsTrait{trait.Name()}));
-    });
-    std::ranges::stable_sort(traits, std::less(), &View::Trait::Name);
-    for (TraitPtr& trait : traits) target.Add(std::move(trait));
+    Gatherer<View::Trait, AsTrait> traits(*this);
+    source.Enumerate(traits);
+    AddInOrder(target, traits.copies);
   }
+
+  // Copies each property or trait that it is handed. Called straight from an enumeration, it keeps
+  // the stack of each level of a deep copy small.
+  template <class Item, class Shape>
+  struct Gatherer final : ItemProcessor<const Item> {
+    explicit Gatherer(InMemoryCopy& copy) : copy(copy) {}
+
+    bool Process(const Item& item) override {
+      copies.push_back(copy.Copy(item.Unit(), Shape{item.Name()}));
+      return false;
+    }
+
+    InMemoryCopy& copy;
+    std::vector<typename Shape::Made> copies;
+  };
 
   std::size_t& depth_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <tuple>
 #include <type_traits>
@@ -84,15 +85,22 @@ class Object final : public Construction::Unit {
 // module has type information of its own, so no unit of another module passes for one.
 ValueKind KindOfOurs(const View::Unit& unit);
 
-// Calls `action` with `unit` as the in-memory unit that it is, and answers whether it is one.
+// Calls `action` with `unit` as the in-memory unit that it is, and answers whether it is one. The
+// call goes through a table, one entry for each kind, so that a recursive action takes the stack of
+// one kind on each level.
 template <class Action>
 bool VisitOurs(const View::Unit& unit, Action&& action) {
-  const ValueKind kind = KindOfOurs(unit);
-  [&]<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
-    (void)((kind == Holder::kKind && (action(static_cast<const Object<Holder>&>(unit)), true)) ||
-           ...);
+  using Entry = void (*)(Action&, const View::Unit&);
+  static constexpr auto kEntries = []<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
+    return std::array<Entry, sizeof...(Holder)>{[](Action& action, const View::Unit& unit) {
+      action(static_cast<const Object<Holder>&>(unit));
+    }...};
   }(std::type_identity<Holders>());
-  return kind != ValueKind::None;
+
+  const ValueKind kind = KindOfOurs(unit);
+  if (kind == ValueKind::None) return false;
+  kEntries[static_cast<std::size_t>(kind)](action, unit);
+  return true;
 }
 
 }  // namespace Por
