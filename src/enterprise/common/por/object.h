@@ -17,7 +17,8 @@ namespace Por {
 
 class NilValueHolder final : public Construction::NilValue {};
 
-// A record depends on the module that made it, which the unit may outlive.
+// The error read back from its flat form: a record depends on the module that made it, which the
+// unit may outlive.
 Common::Error DetachError(const Common::Error& error);
 
 // A unit made with an error holds it detached; an error that is set shares its chain with the
