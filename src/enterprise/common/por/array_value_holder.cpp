@@ -1,7 +1,6 @@
 #include "enterprise/common/por/array_value_holder.h"
 
 #include <cstddef>
-#include <typeinfo>
 
 #include "core/common/messages.h"
 #include "enterprise/common/por/copy.h"
@@ -46,14 +45,6 @@ void ArrayValueHolder::PopBack() {
 
 void ArrayValueHolder::PopFront() {
   if (!Empty()) Erase(0);
-}
-
-void ReserveElements(Construction::ArrayValue& array, const View::ArrayValue& source) {
-  // With hidden visibility every module has its own type information, so these are ours alone.
-  const auto ours = [](const auto& value) { return &typeid(value) == &typeid(ArrayValueHolder); };
-  if (ours(array) && ours(source)) {
-    static_cast<ArrayValueHolder&>(array).Reserve(source.Size());
-  }
 }
 
 Construction::Unit& ArrayValueHolder::Get(std::uint64_t index) const {

@@ -2,6 +2,7 @@
 
 #include <boost/container/small_vector.hpp>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "enterprise/common/por/unit.h"
@@ -43,6 +44,7 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   void Enumerate(Builder& processor) override { ProcessAll(processor); }
 
   void Reserve(std::uint64_t size) { elements_.reserve(size); }
+  std::span<const UnitPtr> Elements() const { return {elements_.data(), elements_.size()}; }
 
  private:
   // Checks the index. That covers Back() of an empty array too, whose index wraps around.
@@ -57,10 +59,5 @@ class ArrayValueHolder final : public Construction::ArrayValue {
   // A short array needs no block of its own, which is much of what copying a tree costs.
   boost::container::small_vector<UnitPtr, 3> elements_;
 };
-
-// Makes room ahead in `array` for the elements of `source` when both are this module's in-memory
-// arrays, whose sizes are known to be true; does nothing otherwise, since another module's array
-// may claim any size.
-void ReserveElements(Construction::ArrayValue& array, const View::ArrayValue& source);
 
 }  // namespace Por

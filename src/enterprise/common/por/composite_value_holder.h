@@ -2,6 +2,8 @@
 
 #include <boost/container/small_vector.hpp>
 #include <cstddef>
+#include <span>
+#include <utility>
 
 #include "enterprise/common/por/unit.h"
 
@@ -26,6 +28,11 @@ class CompositeValueHolder final : public Construction::CompositeValue {
   void Set(PropertyPtr&& property) override;
   void Remove(const Name& name) override;
   ItemRange<Construction::Property> Items() override;
+
+  // For a property that belongs after every other, as those of one of our composites come: the
+  // property is not null and its name is above the others'.
+  void Append(PropertyPtr&& property) { properties_.push_back(std::move(property)); }
+  std::span<const PropertyPtr> All() const { return {properties_.data(), properties_.size()}; }
 
  private:
   // Most composites need no block of their own, which is much of what copying a tree costs.

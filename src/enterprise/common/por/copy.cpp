@@ -1,10 +1,16 @@
 #include "enterprise/common/por/copy.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "core/common/messages.h"
-#include "enterprise/common/por/array_value_holder.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/named_unit_holder.h"
+#include "enterprise/common/por/object.h"
 #include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/visitors.h"
@@ -16,13 +22,16 @@ using Construction::UnitFactory;
 
 constexpr Common::SourceFile kSource{"enterprise/common/por/copy"};
 
-// The factory may be another module's.
-Construction::Unit& Created(const UnitPtr& unit) {
-  if (!unit) {
+// Another module's factory may make none, and another module's unit may visit nothing.
+template <class Pointer>
+Pointer& Created(Pointer& made) {
+  if (!made) {
     throw ModuleError(Errors::NullUnit, Messages::NullUnit, kSource.At("CopyUnit", __LINE__));
   }
-  return *unit;
+  return made;
 }
+
+// The copy through the interfaces, for a factory of another module.
 
 // `depth` is the level of the unit above the one copied.
 UnitPtr Copy(const View::Unit& source, UnitFactory& factory, std::size_t& depth);
@@ -57,22 +66,13 @@ struct TraitsFitter {
   std::size_t& depth;
 };
 
-// Sizes a new array of ours ahead, which spares it growing element by element.
-void Reserve(Construction::ArrayValue& target, const View::ArrayValue& source) {
-  ReserveElements(target, source);
-}
-void Reserve(Construction::CompositeValue&, const View::CompositeValue&) {}
-
 // Opens a new array or composite, and fills it from `source`.
 template <class Source, class Target, class Fitter>
 struct ValueAccessor final : Por::Detail::KindVisitor<Construction::Layer, Target> {
   ValueAccessor(const Source& source, UnitFactory& factory, std::size_t& depth)
       : source(source), factory(factory), depth(depth) {}
 
-  void Visit(Target& target) override {
-    Reserve(target, source);
-    ForEach(source, Fitter{target, factory, depth});
-  }
+  void Visit(Target& target) override { ForEach(source, Fitter{target, factory, depth}); }
 
   const Source& source;
   UnitFactory& factory;
@@ -91,13 +91,13 @@ struct UnitValueCopier {
   void operator()(const View::ArrayValue& array) {
     copy = factory.CreateArray();
     ArrayValueAccessor accessor(array, factory, depth);
-    Created(copy).Accept(accessor);
+    Created(copy)->Accept(accessor);
   }
 
   void operator()(const View::CompositeValue& composite) {
     copy = factory.CreateComposite();
     CompositeValueAccessor accessor(composite, factory, depth);
-    Created(copy).Accept(accessor);
+    Created(copy)->Accept(accessor);
   }
 
   UnitFactory& factory;
@@ -109,14 +109,166 @@ UnitPtr Copy(const View::Unit& source, UnitFactory& factory, std::size_t& depth)
   const DepthGuard level(depth, kSource, "CopyUnit", __LINE__);
   UnitPtr copy;
   View::Visit(source, UnitValueCopier{factory, copy, depth});
-  ForEach(source.Traits(), TraitsFitter{Created(copy), factory, depth});
+  ForEach(source.Traits(), TraitsFitter{*Created(copy), factory, depth});
   return copy;
 }
+
+// The copy into in-memory units, for the in-memory factory. What it makes to hold a new unit: the
+// unit alone, or a property or trait with the unit inside.
+
+struct AsUnit {
+  using Made = UnitPtr;
+
+  template <class Holder>
+  auto Make(const auto&... value) const {
+    return std::make_unique<Object<Holder>>(value...);
+  }
+};
+
+template <class Named, template <class> class Of>
+struct AsNamed {
+  using Made = std::unique_ptr<Named>;
+
+  template <class Holder>
+  auto Make(const auto&... value) const {
+    return std::make_unique<Of<Holder>>(name, value...);
+  }
+
+  const Name& name;
+};
+
+using AsProperty = AsNamed<Construction::Property, PropertyObject>;
+using AsTrait = AsNamed<View::Trait, TraitObject>;
+
+template <class Holder>
+Object<Holder>& Held(Object<Holder>& unit) {
+  return unit;
+}
+auto& Held(auto& named) { return named.Held(); }
+
+// Of two properties with one name, the later stays, as Set would leave it. Out of line, as is the
+// next, so that a deep copy does not carry its stack on every level.
+[[gnu::noinline]] void AppendInOrder(CompositeValueHolder& target,
+                                     std::vector<PropertyPtr>& properties) {
+  std::ranges::stable_sort(properties, std::less(), &Construction::Property::Name);
+  for (auto property = properties.begin(); property != properties.end(); ++property) {
+    const auto next = property + 1;
+    if (next == properties.end() || (*next)->Name() != (*property)->Name()) {
+      target.Append(std::move(*property));
+    }
+  }
+}
+
+// Put in the order of their names, traits are each added at the end unless namesakes place them;
+// namesakes keep the order they came in, and with it Add keeps what it would have kept.
+[[gnu::noinline]] void AddInOrder(TraitsHolder& target, std::vector<TraitPtr>& traits) {
+  std::ranges::stable_sort(traits, std::less(), &View::Trait::Name);
+  for (TraitPtr& trait : traits) target.Add(std::move(trait));
+}
+
+// A unit of ours is copied by its exact type: its children are read straight from its holders and
+// appended as they come, since they are in order already. A unit of another module, met anywhere in
+// the tree, is read through its interfaces, and its properties and traits are put in order.
+class InMemoryCopy {
+ public:
+  explicit InMemoryCopy(std::size_t& depth) : depth_(depth) {}
+
+  template <class Shape>
+  typename Shape::Made Copy(const View::Unit& source, const Shape& shape) {
+    const DepthGuard level(depth_, kSource, "CopyUnit", __LINE__);
+    typename Shape::Made copy;
+    if (!VisitOurs(source, [&](const auto& ours) { copy = CopyOurs(ours, shape); })) {
+      View::Visit(source, [&](const auto& value) { copy = CopyOther(source, value, shape); });
+    }
+    return std::move(Created(copy));
+  }
+
+ private:
+  template <class Holder, class Shape>
+  auto CopyOurs(const Object<Holder>& source, const Shape& shape) {
+    auto made = Make<Holder>(shape, source.Value());
+    Object<Holder>& target = Held(*made);
+    Fill(target.Value(), source.Value());
+    for (const TraitPtr& trait : source.OwnTraits().All()) {
+      target.OwnTraits().Append(Copy(trait->Unit(), AsTrait{trait->Name()}));
+    }
+    return made;
+  }
+
+  template <class Value, class Shape>
+  auto CopyOther(const View::Unit& source, const Value& value, const Shape& shape) {
+    using Holder = HolderOf<Value::kKind>;
+    auto made = Make<Holder>(shape, value);
+    Object<Holder>& target = Held(*made);
+    Fill(target.Value(), value);
+    AddTraits(target.OwnTraits(), source.Traits());
+    return made;
+  }
+
+  template <class Holder, class Shape, class Value>
+  static auto Make(const Shape& shape, const Value& value) {
+    if constexpr (DataValue<Value>) {
+      return shape.template Make<Holder>(value.Get());
+    } else {
+      return shape.template Make<Holder>();
+    }
+  }
+
+  void Fill(auto& /*target*/, const auto& /*source without children*/) {}
+
+  void Fill(ArrayValueHolder& target, const ArrayValueHolder& source) {
+    target.Reserve(source.Size());
+    for (const UnitPtr& element : source.Elements()) target.PushBack(Copy(*element, AsUnit()));
+  }
+
+  // Another module's array may claim any size, so it grows as its elements come.
+  void Fill(ArrayValueHolder& target, const View::ArrayValue& source) {
+    ForEach(source, [&](const View::Unit& element) { target.PushBack(Copy(element, AsUnit())); });
+  }
+
+  void Fill(CompositeValueHolder& target, const CompositeValueHolder& source) {
+    for (const PropertyPtr& property : source.All()) {
+      target.Append(Copy(property->Unit(), AsProperty{property->Name()}));
+    }
+  }
+
+  // Another module's properties and traits may come in any order, so they are gathered and put in
+  // order once.
+  void Fill(CompositeValueHolder& target, const View::CompositeValue& source) {
+    Gatherer<View::Property, AsProperty> properties(*this);
+    source.Enumerate(properties);
+    AppendInOrder(target, properties.copies);
+  }
+
+  void AddTraits(TraitsHolder& target, const View::Traits& source) {
+    Gatherer<View::Trait, AsTrait> traits(*this);
+    source.Enumerate(traits);
+    AddInOrder(target, traits.copies);
+  }
+
+  // Copies each property or trait that it is handed. Called straight from an enumeration, it keeps
+  // the stack of each level of a deep copy small.
+  template <class Item, class Shape>
+  struct Gatherer final : ItemProcessor<const Item> {
+    explicit Gatherer(InMemoryCopy& copy) : copy(copy) {}
+
+    bool Process(const Item& item) override {
+      copies.push_back(copy.Copy(item.Unit(), Shape{item.Name()}));
+      return false;
+    }
+
+    InMemoryCopy& copy;
+    std::vector<typename Shape::Made> copies;
+  };
+
+  std::size_t& depth_;
+};
 
 }  // namespace
 
 UnitPtr CopyUnit(const View::Unit& source, UnitFactory& factory) {
   std::size_t depth = 0;
+  if (Construction::IsInMemory(factory)) return InMemoryCopy(depth).Copy(source, AsUnit());
   return Copy(source, factory, depth);
 }
 

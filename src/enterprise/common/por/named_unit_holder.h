@@ -1,51 +1,73 @@
 #pragma once
 
-#include <new>
-
+#include "enterprise/common/por/object.h"
 #include "enterprise/common/por/unit.h"
 
-// The in-memory trait and property. Each copies the name and owns the unit, which must not be null.
-//
-// The in-memory factory leaves room in front of each unit it makes, and builds the trait or
-// property that comes to hold the unit there: the two then take one block, which the unit frees
-// when the holder is deleted. Such a holder is destroyed only by deleting it, as its owner does.
+// The in-memory traits and properties. Each copies the name and owns its unit.
 namespace Por {
 
+// Over a unit of any module, which must not be null: what the factory's CreateTrait and
+// CreateProperty make.
 class TraitHolder final : public View::Trait {
  public:
   TraitHolder(const Por::Name& name, UnitPtr&& unit);
 
-  // Builds the trait in `room`, which lies in the block of `unit`.
-  static TraitPtr MakeInRoom(void* room, const Por::Name& name, UnitPtr&& unit);
-
   const Por::Name& Name() const override { return name_; }
   const View::Unit& Unit() const override { return *unit_; }
-
-  static void operator delete(TraitHolder* holder, std::destroying_delete_t);
 
  private:
   Por::Name name_;
   UnitPtr unit_;
-  bool in_room_ = false;
 };
 
 class PropertyHolder final : public Construction::Property {
  public:
   PropertyHolder(const Por::Name& name, UnitPtr&& unit);
 
-  // Builds the property in `room`, which lies in the block of `unit`.
-  static PropertyPtr MakeInRoom(void* room, const Por::Name& name, UnitPtr&& unit);
-
   const Por::Name& Name() const override { return name_; }
   const View::Unit& Unit() const override { return *unit_; }
   Construction::Unit& Unit() override { return *unit_; }
 
-  static void operator delete(PropertyHolder* holder, std::destroying_delete_t);
-
  private:
   Por::Name name_;
   UnitPtr unit_;
-  bool in_room_ = false;
+};
+
+namespace Detail {
+
+template <class Interface, class Holder>
+class NamedObject : public Interface {
+ public:
+  explicit NamedObject(const Por::Name& name, const auto&... value)
+      : name_(name), unit_(value...) {}
+
+  const Por::Name& Name() const override { return name_; }
+  const View::Unit& Unit() const override { return unit_; }
+  Object<Holder>& Held() { return unit_; }
+
+ private:
+  Por::Name name_;
+  Object<Holder> unit_;
+};
+
+}  // namespace Detail
+
+// Over an in-memory unit that is made for it and held by value, so that the two take one block and
+// go with an ordinary delete: what this module's copies and builders make for the in-memory
+// factory.
+template <class Holder>
+class TraitObject final : public Detail::NamedObject<View::Trait, Holder> {
+ public:
+  using Detail::NamedObject<View::Trait, Holder>::NamedObject;
+};
+
+template <class Holder>
+class PropertyObject final : public Detail::NamedObject<Construction::Property, Holder> {
+ public:
+  using Detail::NamedObject<Construction::Property, Holder>::NamedObject;
+  using Detail::NamedObject<Construction::Property, Holder>::Unit;
+
+  Construction::Unit& Unit() override { return this->Held(); }
 };
 
 }  // namespace Por

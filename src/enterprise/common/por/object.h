@@ -1,24 +1,45 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+
+#include "enterprise/common/por/array_value_holder.h"
+#include "enterprise/common/por/composite_value_holder.h"
 #include "enterprise/common/por/traits_holder.h"
 #include "enterprise/common/por/unit.h"
 
-// The in-memory unit, and the holders of the values that have no children. Only the in-memory
-// factory names these classes; everything else works through the interfaces.
+// The in-memory unit and the holders of the values that have no children. The factory, and this
+// module's operations that know a unit's exact type, name these classes; everything else works
+// through the interfaces.
 namespace Por {
 
 class NilValueHolder final : public Construction::NilValue {};
 
-// An error that is set shares its chain with the argument.
+// The error read back from its flat form: a record depends on the module that made it, which the
+// unit may outlive.
+Common::Error DetachError(const Common::Error& error);
+
+// A unit made with an error holds it detached; an error that is set shares its chain with the
+// argument.
 template <DataType T>
 class ValueHolder final : public Construction::Value<T> {
  public:
-  explicit ValueHolder(Passed<T> value) : value_(value) {}
+  explicit ValueHolder(Passed<T> value) : value_(Made(value)) {}
 
   Passed<T> Get() const override { return value_; }
   void Set(Passed<T> value) override { value_ = value; }
 
  private:
+  static T Made(Passed<T> value) {
+    if constexpr (std::is_same_v<T, Common::Error>) {
+      return DetachError(value);
+    } else {
+      return value;
+    }
+  }
+
   T value_;
 };
 
@@ -27,10 +48,21 @@ using ScalarValueHolder = ValueHolder<T>;
 template <class T>
 using ComplexValueHolder = ValueHolder<T>;
 
-// The holder is the unit's value interface in all three layers. `Base` is the unit interface, or a
-// class of the factory's between the two.
-template <class Holder, class Base = Construction::Unit>
-class Object final : public Base {
+namespace Detail {
+template <class... Data>
+std::tuple<NilValueHolder, ValueHolder<Data>..., ArrayValueHolder, CompositeValueHolder>
+    ListHolders(std::type_identity<std::tuple<Data...>>);
+}  // namespace Detail
+
+// The holder of every kind, in kind order.
+using Holders = decltype(Detail::ListHolders(std::type_identity<DataTypes>()));
+
+template <ValueKind kind>
+using HolderOf = std::tuple_element_t<static_cast<std::size_t>(kind), Holders>;
+
+// The holder is the unit's value interface in all three layers.
+template <class Holder>
+class Object final : public Construction::Unit {
  public:
   explicit Object(const auto&... value) : value_(value...) {}
 
@@ -40,9 +72,36 @@ class Object final : public Base {
   void Accept(Construction::UnitBuilder& builder) override { builder.Visit(value_); }
   Construction::Traits& Traits() override { return traits_; }
 
+  const Holder& Value() const { return value_; }
+  Holder& Value() { return value_; }
+  const TraitsHolder& OwnTraits() const { return traits_; }
+  TraitsHolder& OwnTraits() { return traits_; }
+
  private:
   Holder value_;
   TraitsHolder traits_;
 };
+
+// The kind of `unit` when it is one of this module's in-memory units, else ValueKind::None. Every
+// module has type information of its own, so no unit of another module passes for one.
+ValueKind KindOfOurs(const View::Unit& unit);
+
+// Calls `action` with `unit` as the in-memory unit that it is, and answers whether it is one. The
+// call goes through a table, one entry for each kind, so that a recursive action takes the stack of
+// one kind on each level.
+template <class Action>
+bool VisitOurs(const View::Unit& unit, Action&& action) {
+  using Entry = void (*)(Action&, const View::Unit&);
+  static constexpr auto kEntries = []<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
+    return std::array<Entry, sizeof...(Holder)>{[](Action& action, const View::Unit& unit) {
+      action(static_cast<const Object<Holder>&>(unit));
+    }...};
+  }(std::type_identity<Holders>());
+
+  const ValueKind kind = KindOfOurs(unit);
+  if (kind == ValueKind::None) return false;
+  kEntries[static_cast<std::size_t>(kind)](action, unit);
+  return true;
+}
 
 }  // namespace Por

@@ -105,6 +105,16 @@ void TraitsHolder::Add(TraitPtr&& trait) {
   traits_->insert(first, std::move(added));
 }
 
+void TraitsHolder::Append(TraitPtr&& trait) {
+  if (!traits_) traits_ = std::make_unique<std::vector<TraitPtr>>();
+  traits_->push_back(std::move(trait));
+}
+
+std::span<const TraitPtr> TraitsHolder::All() const {
+  if (!traits_) return {};
+  return *traits_;
+}
+
 std::uint32_t TraitsHolder::Remove(const Name& name) {
   if (!traits_) return 0;
   const auto [first, last] = FindNamesakes(*traits_, name);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "enterprise/common/por/unit.h"
@@ -22,6 +23,11 @@ class TraitsHolder final : public Construction::Traits {
   void Enumerate(const Name& name, ItemProcessor<const View::Trait>& processor) const override;
   void Add(TraitPtr&& trait) override;
   std::uint32_t Remove(const Name& name) override;
+
+  // For a trait that belongs after every other, as those of another of our units come, in their
+  // order and without dropped namesakes: the trait is not null and goes last.
+  void Append(TraitPtr&& trait);
+  std::span<const TraitPtr> All() const;
 
  private:
   // Most units have no traits, and pay only for this null pointer.

@@ -7,6 +7,8 @@
 #include "enterprise/common/por/array_utils.h"
 #include "enterprise/common/por/assign.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/named_unit_holder.h"
+#include "enterprise/common/por/object.h"
 #include "enterprise/common/por/types_mismatch.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/value_access.h"
@@ -29,40 +31,83 @@ void UnitAccumulator::Frame::Own(UnitPtr created) {
   unit = owned.get();
 }
 
-UnitAccumulator::UnitAccumulator(Construction::UnitFactory& factory) : factory_(factory) {
+UnitAccumulator::UnitAccumulator(Construction::UnitFactory& factory)
+    : factory_(factory), in_memory_(Construction::IsInMemory(factory)) {
   frames_.emplace_back(Name(), FrameRole::Root);
 }
 
-// `create` is not called for an event that is ignored.
-template <class Create>
-void UnitAccumulator::PutValue(Create create) {
+// Nothing is created for an event that is ignored.
+template <class Holder>
+void UnitAccumulator::PutValue(const auto&... value) {
   Frame& frame = frames_.back();
-  if (!frame.unit) return frame.Own(create());
+  if (!frame.unit) return Open<Holder>(frame, value...);
 
   // A nil unit gives way to the value, except as an element, which cannot be replaced.
   const ValueKind kind = GetValueKind(*frame.unit);
   if (kind == ValueKind::Nil && frame.role != FrameRole::ExistingElement) {
-    frame.Own(create());
     if (frame.role == FrameRole::ExistingProperty) frame.role = FrameRole::NewProperty;
-    return;
+    return Open<Holder>(frame, value...);
   }
 
   if (frame.role == FrameRole::Root && kind != ValueKind::Array) return;
-  if (frame.role == FrameRole::ExistingProperty || kind == ValueKind::Nil) return Assign(create());
+  if (frame.role == FrameRole::ExistingProperty || kind == ValueKind::Nil) {
+    return Assign(Create<Holder>(value...));
+  }
 
   if (frame.role == FrameRole::ExistingArray && frame.next_index < frame.count) {
     Construction::Unit* element = GetArrayElement(*frame.unit, frame.next_index++);
     frames_.emplace_back(Name(), FrameRole::ExistingElement, element);
-    return Assign(create());
+    return Assign(Create<Holder>(value...));
   }
 
-  UnitPtr element = create();
+  UnitPtr element = Create<Holder>(value...);
   frames_.emplace_back(Name(), FrameRole::NewElement).Own(std::move(element));
 }
 
 template <DataType T>
 void UnitAccumulator::PutData(const T& value) {
-  PutValue([&] { return factory_.Create(value); });
+  PutValue<ValueHolder<T>>(value);
+}
+
+template <class Holder>
+UnitPtr UnitAccumulator::Create(const auto&... value) {
+  if (in_memory_) return std::make_unique<Object<Holder>>(value...);
+  if constexpr (Holder::kKind == ValueKind::Nil) {
+    return factory_.CreateNil();
+  } else if constexpr (Holder::kKind == ValueKind::Array) {
+    return factory_.CreateArray();
+  } else if constexpr (Holder::kKind == ValueKind::Composite) {
+    return factory_.CreateComposite();
+  } else {
+    return factory_.Create(value...);
+  }
+}
+
+// A unit of ours that will be a property or trait is made inside it, so that the two take one
+// block.
+template <class Holder>
+void UnitAccumulator::Open(Frame& frame, const auto&... value) {
+  if (in_memory_ && frame.role == FrameRole::NewProperty) {
+    auto property = std::make_unique<PropertyObject<Holder>>(frame.name, value...);
+    frame.unit = &property->Held();
+    frame.property = std::move(property);
+  } else if (in_memory_ && frame.role == FrameRole::Trait) {
+    auto trait = std::make_unique<TraitObject<Holder>>(frame.name, value...);
+    frame.unit = &trait->Held();
+    frame.trait = std::move(trait);
+  } else {
+    frame.Own(Create<Holder>(value...));
+  }
+}
+
+PropertyPtr UnitAccumulator::TakeProperty(Frame& frame) {
+  if (frame.property) return std::move(frame.property);
+  return factory_.CreateProperty(frame.name, std::move(frame.owned));
+}
+
+TraitPtr UnitAccumulator::TakeTrait(Frame& frame) {
+  if (frame.trait) return std::move(frame.trait);
+  return factory_.CreateTrait(frame.name, std::move(frame.owned));
 }
 
 // An array or composite ignores the value: its content comes from the events that follow.
@@ -74,9 +119,7 @@ void UnitAccumulator::Assign(UnitPtr value) {
   if (GetValueKind(target) < ValueKind::Array) AssignUnit(target, *value, factory_);
 }
 
-void UnitAccumulator::Nil() {
-  PutValue([&] { return factory_.CreateNil(); });
-}
+void UnitAccumulator::Nil() { PutValue<NilValueHolder>(); }
 
 void UnitAccumulator::Boolean(bool value) { PutData(value); }
 void UnitAccumulator::Byte(std::uint8_t value) { PutData(value); }
@@ -96,7 +139,7 @@ void UnitAccumulator::Error(const Common::Error& value) { PutData(value); }
 void UnitAccumulator::Array() {
   Frame& frame = frames_.back();
   if (frame.role != FrameRole::ExistingProperty || GetValueKind(*frame.unit) == ValueKind::Nil) {
-    return PutValue([&] { return factory_.CreateArray(); });
+    return PutValue<ArrayValueHolder>();
   }
   if (!IsArray(*frame.unit)) {
     throw ModuleError(Errors::DifferentTypes, Messages::CannotAssignTypes,
@@ -106,9 +149,7 @@ void UnitAccumulator::Array() {
   frame.count = GetArraySize(*frame.unit);
 }
 
-void UnitAccumulator::Composite() {
-  PutValue([&] { return factory_.CreateComposite(); });
-}
+void UnitAccumulator::Composite() { PutValue<CompositeValueHolder>(); }
 
 void UnitAccumulator::BeginProperty(const Name& name) {
   if (Construction::Property* property = FindProperty(Opened(frames_.back().unit), name)) {
@@ -134,9 +175,9 @@ void UnitAccumulator::End() {
 void UnitAccumulator::Attach(Frame& child, Construction::Unit& parent) {
   switch (child.role) {
     case FrameRole::NewProperty:
-      return AddProperty(parent, child.name, std::move(child.owned), factory_);
+      return AddProperty(parent, TakeProperty(child));
     case FrameRole::Trait:
-      return AddTrait(parent, child.name, std::move(child.owned), factory_);
+      return parent.Traits().Add(TakeTrait(child));
     case FrameRole::NewElement:
       return AppendArrayElement(parent, std::move(child.owned));
     default:

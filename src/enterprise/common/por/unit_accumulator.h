@@ -64,19 +64,28 @@ class UnitAccumulator final : public UnitBuilder {
     Name name;
     FrameRole role;
     Construction::Unit* unit;  // Null until the value event.
-    UnitPtr owned;             // The same unit while it is not in the tree.
+    UnitPtr owned;             // The same unit while it is not in the tree,
+    PropertyPtr property;      // or the property
+    TraitPtr trait;            // or the trait that holds it.
     std::uint64_t count = 0;   // The elements that an existing array had.
     std::uint64_t next_index = 0;
   };
 
-  template <class Create>
-  void PutValue(Create create);
+  template <class Holder>
+  void PutValue(const auto&... value);
   template <DataType T>
   void PutData(const T& value);
+  template <class Holder>
+  UnitPtr Create(const auto&... value);
+  template <class Holder>
+  void Open(Frame& frame, const auto&... value);
+  PropertyPtr TakeProperty(Frame& frame);
+  TraitPtr TakeTrait(Frame& frame);
   void Assign(UnitPtr value);
   void Attach(Frame& child, Construction::Unit& parent);
 
   Construction::UnitFactory& factory_;
+  const bool in_memory_;  // Whether the factory is ours, so that its units may be made without it.
   std::vector<Frame> frames_;  // Never empty.
   UnitPtr result_;
 };

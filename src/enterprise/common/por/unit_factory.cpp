@@ -1,10 +1,10 @@
 #include "enterprise/common/por/unit_factory.h"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
-#include <new>
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
@@ -12,8 +12,6 @@
 
 #include "core/common/error_blob.h"
 #include "core/common/recursive_semaphore_lock.h"
-#include "enterprise/common/por/array_value_holder.h"
-#include "enterprise/common/por/composite_value_holder.h"
 #include "enterprise/common/por/named_unit_holder.h"
 #include "enterprise/common/por/object.h"
 
@@ -21,57 +19,14 @@ namespace Por {
 namespace Construction {
 namespace {
 
-constexpr std::size_t kRoom = [] {
-  const std::size_t holder = std::max(sizeof(TraitHolder), sizeof(PropertyHolder));
-  constexpr std::size_t kAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-  return (holder + kAlignment - 1) / kAlignment * kAlignment;
-}();
-
-// A unit of this factory: its block starts with room for the trait or property that may come to
-// hold it, so that the two take one block. Most units of a tree are held so.
-class RoomyUnit : public Unit {
- public:
-  static void* operator new(std::size_t size) {
-    return static_cast<std::byte*>(::operator new(kRoom + size)) + kRoom;
-  }
-  static void operator delete(void* unit) {
-    ::operator delete(static_cast<std::byte*>(unit) - kRoom);
-  }
-
-  void* Room() { return reinterpret_cast<std::byte*>(this) - kRoom; }
-};
-
 template <class Holder>
 UnitPtr MakeEmpty() {
-  return std::make_unique<Object<Holder, RoomyUnit>>();
+  return std::make_unique<Object<Holder>>();
 }
 
 template <DataType T>
 UnitPtr Make(const T& value) {
-  return std::make_unique<Object<ValueHolder<T>, RoomyUnit>>(value);
-}
-
-// The types of our units are this module's own, so a unit of another module never has one of them.
-// Looking the exact type up is cheaper than a cast, which searches the bases.
-template <class... Data>
-auto ListTypes(std::type_identity<std::tuple<Data...>>) {
-  return std::to_array<const std::type_info*>({&typeid(Object<ValueHolder<Data>, RoomyUnit>)...,
-                                               &typeid(Object<NilValueHolder, RoomyUnit>),
-                                               &typeid(Object<ArrayValueHolder, RoomyUnit>),
-                                               &typeid(Object<CompositeValueHolder, RoomyUnit>)});
-}
-
-RoomyUnit* FindOurs(Unit* unit) {
-  static const auto kTypes = ListTypes(std::type_identity<DataTypes>());
-  if (!unit || std::ranges::find(kTypes, &typeid(*unit)) == kTypes.end()) return nullptr;
-  return static_cast<RoomyUnit*>(unit);
-}
-
-// A record depends on the module that made it, which the unit may outlive.
-Common::Error Detach(const Common::Error& error) {
-  if (!error) return error;
-  const Common::ErrorBlob blob = Common::SerializeError(error);
-  return Common::DeserializeErrorChain(blob.data(), blob.size());
+  return std::make_unique<Object<ValueHolder<T>>>(value);
 }
 
 class InMemoryUnitFactory final : public UnitFactory {
@@ -90,21 +45,14 @@ class InMemoryUnitFactory final : public UnitFactory {
   UnitPtr CreateBlob(const Bytes& value) override { return Make(value); }
   UnitPtr CreateGuid(const Common::Guid& value) override { return Make(value); }
   UnitPtr CreateString(const Common::String& value) override { return Make(value); }
-  UnitPtr CreateError(const Common::Error& value) override { return Make(Detach(value)); }
+  UnitPtr CreateError(const Common::Error& value) override { return Make(value); }
   UnitPtr CreateArray() override { return MakeEmpty<ArrayValueHolder>(); }
   UnitPtr CreateComposite() override { return MakeEmpty<CompositeValueHolder>(); }
 
-  // A unit's room is free while the caller owns it.
   TraitPtr CreateTrait(const Name& name, UnitPtr&& unit) override {
-    if (RoomyUnit* const ours = FindOurs(unit.get())) {
-      return TraitHolder::MakeInRoom(ours->Room(), name, std::move(unit));
-    }
     return std::make_unique<TraitHolder>(name, std::move(unit));
   }
   PropertyPtr CreateProperty(const Name& name, UnitPtr&& unit) override {
-    if (RoomyUnit* const ours = FindOurs(unit.get())) {
-      return PropertyHolder::MakeInRoom(ours->Room(), name, std::move(unit));
-    }
     return std::make_unique<PropertyHolder>(name, std::move(unit));
   }
 };
@@ -115,7 +63,66 @@ std::unique_ptr<UnitFactory> CreateInMemoryUnitFactory() {
   return std::make_unique<InMemoryUnitFactory>();
 }
 
+// Every module has type information of its own, so no other module's factory passes.
+bool IsInMemory(const UnitFactory& factory) {
+  return &typeid(factory) == &typeid(InMemoryUnitFactory);
+}
+
 }  // namespace Construction
+
+namespace {
+
+// The exact types of the in-memory units, found by the address of their type information: a copy
+// asks for every unit of a tree, and a search through all seventeen would cost it a branch each.
+class UnitTypes {
+ public:
+  UnitTypes() {
+    [&]<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
+      (Insert(typeid(Object<Holder>), Holder::kKind), ...);
+    }(std::type_identity<Holders>());
+  }
+
+  ValueKind Find(const std::type_info& type) const {
+    for (std::size_t slot = SlotOf(type);; slot = (slot + 1) % kSlots) {
+      if (slots_[slot].type == &type || !slots_[slot].type) return slots_[slot].kind;
+    }
+  }
+
+ private:
+  // Well over twice as many slots as types, so that most searches end at their first slot.
+  static constexpr std::size_t kSlots = 64;
+
+  struct Slot {
+    const std::type_info* type = nullptr;
+    ValueKind kind = ValueKind::None;
+  };
+
+  static std::size_t SlotOf(const std::type_info& type) {
+    constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
+    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(&type) * kGoldenRatio) >> 58);
+  }
+
+  void Insert(const std::type_info& type, ValueKind kind) {
+    std::size_t slot = SlotOf(type);
+    while (slots_[slot].type) slot = (slot + 1) % kSlots;
+    slots_[slot] = {&type, kind};
+  }
+
+  std::array<Slot, kSlots> slots_{};
+};
+
+}  // namespace
+
+ValueKind KindOfOurs(const View::Unit& unit) {
+  static const UnitTypes kTypes;
+  return kTypes.Find(typeid(unit));
+}
+
+Common::Error DetachError(const Common::Error& error) {
+  if (!error) return error;
+  const Common::ErrorBlob blob = Common::SerializeError(error);
+  return Common::DeserializeErrorChain(blob.data(), blob.size());
+}
 
 Construction::UnitFactory& GetDefaultUnitFactory() {
   static constinit Common::RecursiveSemaphoreLock lock;

@@ -49,6 +49,10 @@ class UnitFactory : Common::NonCopyable {
 // A factory without state: any thread may use it, and its units outlive it.
 std::unique_ptr<UnitFactory> CreateInMemoryUnitFactory();
 
+// Whether `factory` is this module's in-memory factory. This module's copies and builders then
+// make its units themselves, each unit that is to be named inside its trait or property.
+bool IsInMemory(const UnitFactory& factory);
+
 }  // namespace Construction
 
 // This module's shared in-memory factory, which lives until unload.

@@ -36,12 +36,16 @@ void ExpectTooDeep(const Common::Error& error) {
   EXPECT_EQ(error.Message(), u"POR: Object internal structure mismatch.");
 }
 
-// An in-memory chain of properties or traits, made from the bottom up. Deeper than the limit, it
-// can be made in no other way.
+// An in-memory chain of elements, properties or traits, made from the bottom up. Deeper than the
+// limit, it can be made in no other way.
 UnitPtr InMemoryChain(std::size_t depth, Link link) {
   UnitPtr unit = Factory().CreateNil();
   for (std::size_t level = 1; level < depth; ++level) {
-    if (link == Link::Property) {
+    if (link == Link::Element) {
+      UnitPtr above = Factory().CreateArray();
+      AppendArrayElement(*above, std::move(unit));
+      unit = std::move(above);
+    } else if (link == Link::Property) {
       UnitPtr above = Factory().CreateComposite();
       AddProperty(*above, "p", std::move(unit), Factory());
       unit = std::move(above);
@@ -130,6 +134,17 @@ TEST(DeepUnits, EveryDescentReachesTheLimitAndFailsBelowIt) {
       // Nothing of the failed descents is left counted.
       EXPECT_TRUE(run(kMaxUnitDepth));
     }
+  }
+}
+
+// Our own units are copied by their exact types, and keep the limit too.
+TEST(DeepUnits, OfOursAreCopiedToTheLimitAndNoFurther) {
+  for (const Link link : {Link::Element, Link::Property, Link::Trait}) {
+    SCOPED_TRACE(static_cast<int>(link));
+    const UnitPtr deepest = InMemoryChain(kMaxUnitDepth, link);
+    EXPECT_TRUE(UnitsEqual(*CopyUnit(*deepest, Factory()), *deepest));
+    const UnitPtr deeper = InMemoryChain(kMaxUnitDepth + 1, link);
+    ExpectTooDeep(ErrorOf([&] { CopyUnit(*deeper, Factory()); }));
   }
 }
 

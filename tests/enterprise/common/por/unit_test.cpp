@@ -1,7 +1,9 @@
 #include "enterprise/common/por/unit.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,11 +11,15 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "enterprise/common/por/copy.h"
+#include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/error_handler.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/named_unit_holder.h"
 #include "enterprise/common/por/sieve_traits.h"
+#include "enterprise/common/por/unit_blob.h"
 #include "enterprise/common/por/unit_builder.h"
 #include "foreign_unit.h"
 #include "sample_units.h"
@@ -381,30 +387,197 @@ TEST(UnitFactory, OfTheAgentMakesUnitsThatMixWithOurs) {
             Errors::OutOfRange);
 }
 
-// Blocks are counted in every module, so the agent's unit counts as one.
-TEST(UnitFactory, PutsATraitOrPropertyInTheBlockOfItsUnitWhenTheUnitIsItsOwn) {
+// The names of the properties and traits in `unit` whose units lie outside their own blocks.
+std::string NamedApart(const View::Unit& unit) {
+  std::string apart;
+  const auto check = [&](const auto& named) {
+    const auto* const block = reinterpret_cast<const char*>(&named);
+    const auto* const held = reinterpret_cast<const char*>(&named.Unit());
+    const std::size_t size = malloc_usable_size(const_cast<char*>(block));
+    if (held <= block || held >= block + size) apart += std::string(named.Name().Text()) + " ";
+    apart += NamedApart(named.Unit());
+  };
+  ForEach(unit.Traits(), check);
+  View::Visit(unit, Overloaded{
+                        [&](const View::ArrayValue& array) {
+                          ForEach(array,
+                                  [&](const View::Unit& element) { apart += NamedApart(element); });
+                        },
+                        [&](const View::CompositeValue& composite) { ForEach(composite, check); },
+                        [](const auto&) {},
+                    });
+  return apart;
+}
+
+TEST(NamedUnits, OfOursTakeOneBlockWithTheirUnitsOnceCopiedBuiltOrRead) {
+  const UnitPtr source = Marked(Record("a", List(Marked(1, "t", "x")), "b", Record("c", nullptr)),
+                                "Is", Record("d", 2));
+  ASSERT_EQ(NamedApart(*source), "Is d a t b c ");  // The factory's holders hold any unit.
+  UnitBlob blob;
+  Util::WriteUnitBlob(*source, blob);
+  const struct {
+    const char* path;
+    UnitPtr made;
+  } cases[] = {
+      {"copy", Util::CopyUnit(*source, Factory())},
+      {"builder", Util::MakeUnitBuilder(Factory()).Append(*source).End().Result()},
+      {"reader", Util::ReadUnitBlob(blob, Factory())},
+  };
+  for (const auto& [path, made] : cases) {
+    EXPECT_EQ(Show(made), Show(source)) << path;
+    EXPECT_EQ(NamedApart(*made), "") << path;
+  }
+
+  const UnitPtr record = Record("a", 1, "b", "two", "c", nullptr);
+  const Testing::AllocationWatch watch;
+  const UnitPtr copy = Util::CopyUnit(*record, Factory());
+  EXPECT_EQ(watch.Count(), 1 + 3);  // The composite, and each property with its unit.
+}
+
+// Another module may free a trait or property that it holds as it frees objects of its own.
+TEST(NamedUnits, MayBeDestroyedAndThenFreed) {
   Construction::UnitFactory* agents = GetViewUnitFactory();
   ASSERT_NE(agents, nullptr);
-  const struct {
-    Construction::UnitFactory* unit_factory;
-    std::size_t blocks;
-  } cases[] = {{&Factory(), 1}, {agents, 2}};
-  for (const auto& [unit_factory, blocks] : cases) {
-    PropertyPtr property;
-    TraitPtr trait;
-    {
-      const Testing::AllocationWatch watch;
-      property = Factory().CreateProperty("p", unit_factory->CreateDWord(1));
-      EXPECT_EQ(watch.Count(), blocks);
-    }
-    {
-      const Testing::AllocationWatch watch;
-      trait = Factory().CreateTrait("t", unit_factory->CreateString(u"short"));
-      EXPECT_EQ(watch.Count(), blocks);
-    }
-    EXPECT_EQ(Show(&property->Unit()), "1");
-    EXPECT_EQ(Show(&trait->Unit()), "'short'");
+  TraitPtr traits[] = {
+      Factory().CreateTrait("t", Make(1)),
+      Factory().CreateTrait("t", agents->CreateDWord(1)),
+      std::make_unique<TraitObject<ValueHolder<Common::String>>>("t", u"held by value"),
+  };
+  for (TraitPtr& trait : traits) {
+    View::Trait* const raw = trait.release();
+    std::destroy_at(raw);
+    ::operator delete(raw);
   }
+  PropertyPtr properties[] = {
+      Factory().CreateProperty("p", Make(1)),
+      std::make_unique<PropertyObject<CompositeValueHolder>>("p"),
+  };
+  for (PropertyPtr& property : properties) {
+    Construction::Property* const raw = property.release();
+    std::destroy_at(raw);
+    ::operator delete(raw);
+  }
+}
+
+// Counts what a factory of another module is asked for, and makes it with ours.
+class CountingFactory final : public Construction::UnitFactory {
+ public:
+  UnitPtr CreateNil() override { return Factory().CreateNil(); }
+  UnitPtr CreateBoolean(bool value) override { return Factory().Create(value); }
+  UnitPtr CreateByte(std::uint8_t value) override { return Factory().Create(value); }
+  UnitPtr CreateSByte(std::int8_t value) override { return Factory().Create(value); }
+  UnitPtr CreateWord(std::uint16_t value) override { return Factory().Create(value); }
+  UnitPtr CreateSWord(std::int16_t value) override { return Factory().Create(value); }
+  UnitPtr CreateDWord(std::uint32_t value) override { return Factory().Create(value); }
+  UnitPtr CreateSDWord(std::int32_t value) override { return Factory().Create(value); }
+  UnitPtr CreateQWord(std::uint64_t value) override { return Factory().Create(value); }
+  UnitPtr CreateSQWord(std::int64_t value) override { return Factory().Create(value); }
+  UnitPtr CreateDouble(double value) override { return Factory().Create(value); }
+  UnitPtr CreateBlob(const Bytes& value) override { return Factory().Create(value); }
+  UnitPtr CreateGuid(const Common::Guid& value) override { return Factory().Create(value); }
+  UnitPtr CreateString(const Common::String& value) override { return Factory().Create(value); }
+  UnitPtr CreateError(const Common::Error& value) override { return Factory().Create(value); }
+  UnitPtr CreateArray() override { return Factory().CreateArray(); }
+  UnitPtr CreateComposite() override { return Factory().CreateComposite(); }
+  TraitPtr CreateTrait(const Name& name, UnitPtr&& unit) override {
+    ++traits;
+    return Factory().CreateTrait(name, std::move(unit));
+  }
+  PropertyPtr CreateProperty(const Name& name, UnitPtr&& unit) override {
+    ++properties;
+    return Factory().CreateProperty(name, std::move(unit));
+  }
+
+  int traits = 0;
+  int properties = 0;
+};
+
+TEST(NamedUnits, OfAnotherModulesFactoryAreAllMadeByIt) {
+  const UnitPtr source = Marked(Record("a", Marked(List(1), "t", nullptr), "b", 2), "Is", "R");
+  UnitBlob blob;
+  Util::WriteUnitBlob(*source, blob);
+  const std::function<UnitPtr(Construction::UnitFactory&)> paths[] = {
+      [&](Construction::UnitFactory& factory) { return Util::CopyUnit(*source, factory); },
+      [&](Construction::UnitFactory& factory) {
+        return Util::MakeUnitBuilder(factory).Append(*source).End().Result();
+      },
+      [&](Construction::UnitFactory& factory) { return Util::ReadUnitBlob(blob, factory); },
+  };
+  for (const auto& path : paths) {
+    CountingFactory factory;
+    EXPECT_EQ(Show(path(factory)), "{a:[1]^t(nil) b:2}^Is('R')");
+    EXPECT_EQ(factory.traits, 2);
+    EXPECT_EQ(factory.properties, 2);
+  }
+}
+
+// A unit of another class that passes everything on to one of ours, as a neighbour's may.
+struct Wrapper final : Construction::Unit {
+  explicit Wrapper(UnitPtr inner) : inner(std::move(inner)) {}
+
+  void Accept(View::UnitReader& reader) const override { std::as_const(*inner).Accept(reader); }
+  const View::Traits& Traits() const override { return std::as_const(*inner).Traits(); }
+  void Accept(Modification::UnitWriter& writer) override { inner->Accept(writer); }
+  void Accept(Construction::UnitBuilder& builder) override { inner->Accept(builder); }
+  Construction::Traits& Traits() override { return inner->Traits(); }
+
+  UnitPtr inner;
+};
+
+TEST(CopyUnit, OfOurTreeTakesAUnitOfAnotherModuleInsideItThroughItsInterfaces) {
+  Construction::UnitFactory* agents = GetViewUnitFactory();
+  ASSERT_NE(agents, nullptr);
+  using namespace Testing::Foreign;
+  const Tree foreign =
+      With(Composite({{"q", Array({Of(3u)})}, {"p", With(Of(1u), {{"z", Of(1u)}})}}),
+           {{"b", Of(2u)}, {"a", Of(1u)}, {"b", Of(2u)}});
+  UnitPtr source = Marked(Record("l", List(Util::CopyUnit(*foreign, *agents), 2), "x",
+                                 Util::CopyUnit(*foreign, *agents)),
+                          "Is", "L");
+  UnitPtr agents_source = Util::CopyUnit(*source, *agents);
+  UnitPtr wrapped = std::make_unique<Wrapper>(Marked(List(Record("w", 4)), "t", "u"));
+  const UnitPtr outer =
+      Record("o", std::move(agents_source), "i", std::move(source), "w", std::move(wrapped));
+  ASSERT_NE(NamedApart(*outer), "");
+
+  const UnitPtr copy = Util::CopyUnit(*outer, Factory());
+  EXPECT_EQ(Show(copy), Show(outer));
+  EXPECT_EQ(Show(&Util::GetProperty(*copy, "i").Unit()),
+            "{l:[{p:1^z(1) q:[3]}^a(1)^b(2) 2] x:{p:1^z(1) q:[3]}^a(1)^b(2)}^Is('L')");
+  EXPECT_EQ(Show(&Util::GetProperty(*copy, "w").Unit()), "[{w:4}]^t('u')");
+  EXPECT_EQ(NamedApart(*copy), "");
+}
+
+// Another module's properties and traits may come in any order, each name twice.
+TEST(CopyUnit, PutsTheItemsOfAForeignUnitInOrderOnceWhateverOrderTheyComeIn) {
+  using namespace Testing::Foreign;
+  constexpr int kCount = 100'000;
+  const auto copy = [](bool as_traits, bool reversed, UnitPtr& result) {
+    NamedTrees items;
+    for (int i = 0; i < kCount; ++i) {
+      const std::string number = std::to_string(reversed ? kCount - 1 - i : i);
+      const std::string name = "n" + std::string(6 - number.size(), '0') + number;
+      items.emplace_back(name, Of(1u));
+      items.emplace_back(name, Of(2u));
+    }
+    const Tree source = as_traits ? With(Composite({}), items) : Composite(items);
+    const auto start = std::chrono::steady_clock::now();
+    result = Util::CopyUnit(*source, Factory());
+    return std::chrono::steady_clock::now() - start;
+  };
+  for (const bool as_traits : {false, true}) {
+    SCOPED_TRACE(as_traits ? "traits" : "properties");
+    UnitPtr in_order;
+    UnitPtr reversed;
+    const auto time_in_order = copy(as_traits, false, in_order);
+    // One insertion after another took over a hundred times as long.
+    const auto time_reversed = copy(as_traits, true, reversed);
+    EXPECT_LT(time_reversed, 10 * time_in_order);
+    EXPECT_TRUE(Util::UnitsEqual(*reversed, *in_order));
+  }
+  UnitPtr properties;
+  copy(false, true, properties);
+  EXPECT_EQ(Show(&Util::GetProperty(*properties, "n000007").Unit()), "2");  // The later one stays.
 }
 
 }  // namespace
