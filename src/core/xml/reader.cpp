@@ -54,16 +54,8 @@ class AttributeList {
       return std::nullopt;
     }
 
-    std::vector<Key> keys;
-    keys.reserve(attributes_.size());
-    for (std::size_t i = 0; i < attributes_.size(); ++i) keys.push_back({attributes_[i].first, i});
-    std::sort(keys.begin(), keys.end());
-    // Of equal names the first comes first, so each other one is a repetition.
-    std::size_t repeated = kNone;
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-      if (keys[i].name == keys[i - 1].name) repeated = std::min(repeated, keys[i].index);
-    }
-
+    const std::vector<Key> keys = SortedKeys();
+    const std::size_t repeated = FirstRepetition(keys);
     xml_attributes::sequence_type ordered;
     const std::size_t kept = std::min(attributes_.size() - (leaves_out_last_ ? 1 : 0), repeated);
     ordered.reserve(kept);
@@ -83,6 +75,25 @@ class AttributeList {
     std::size_t index;
     auto operator<=>(const Key&) const = default;
   };
+
+  // The names with their places, in the order of the names and then of the places.
+  std::vector<Key> SortedKeys() const {
+    std::vector<Key> keys;
+    keys.reserve(attributes_.size());
+    for (std::size_t i = 0; i < attributes_.size(); ++i) keys.push_back({attributes_[i].first, i});
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+
+  // The first place that holds a name met before, or kNone. Of equal names the first comes first,
+  // so each other one is a repetition.
+  static std::size_t FirstRepetition(const std::vector<Key>& keys) {
+    std::size_t first = kNone;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      if (keys[i].name == keys[i - 1].name) first = std::min(first, keys[i].index);
+    }
+    return first;
+  }
 
   xml_lexer& lexer_;
   xml_attributes::sequence_type attributes_;
