@@ -2,6 +2,7 @@
 
 #include <libxml/xmlmemory.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,14 @@ class Pause {
  private:
   AllocationTrace* trace_;
 };
+
+// malloc puts a block smaller than its mapping threshold in its heap, behind a header of one word
+// and rounded up to 16 bytes.
+std::size_t HeapBytes(std::size_t size) {
+  constexpr std::size_t kMappingThreshold = 128 << 10;
+  if (size >= kMappingThreshold) return 0;
+  return std::max<std::size_t>(32, (size + sizeof(std::size_t) + 15) & ~std::size_t{15});
+}
 
 // Kept out of line: inlined into operator new and delete, they would look like a mismatched pair.
 [[gnu::noinline]] void* RecordedMalloc(std::size_t size) {
@@ -95,6 +104,8 @@ void AllocationTrace::Allocated(std::uintptr_t block, std::size_t size) {
   events_.push_back({Kind::Allocate, live_.size(), size});
   t_slots->emplace(block, live_.size());
   live_.push_back(block);
+  heap_bytes_.push_back(HeapBytes(size));
+  kept_heap_bytes_ += heap_bytes_.back();
 }
 
 void AllocationTrace::Reallocated(std::uintptr_t old_block, std::uintptr_t block,
@@ -105,16 +116,22 @@ void AllocationTrace::Reallocated(std::uintptr_t old_block, std::uintptr_t block
   if (slot == live_.size()) {
     events_.push_back({Kind::Allocate, slot, size});
     live_.push_back(block);
+    heap_bytes_.push_back(0);
   } else {
     events_.push_back({Kind::Reallocate, slot, size});
   }
+  kept_heap_bytes_ += HeapBytes(size) - heap_bytes_[slot];
+  heap_bytes_[slot] = HeapBytes(size);
   t_slots->emplace(block, slot);
 }
 
 void AllocationTrace::Freed(std::uintptr_t block) {
   const Pause pause;
   const std::size_t slot = SlotOf(block);
-  if (slot != live_.size()) events_.push_back({Kind::Free, slot, 0});
+  if (slot == live_.size()) return;
+  events_.push_back({Kind::Free, slot, 0});
+  kept_heap_bytes_ -= heap_bytes_[slot];
+  heap_bytes_[slot] = 0;
 }
 
 void AllocationTrace::Replay() const {

@@ -18,6 +18,11 @@ class AllocationTrace {
   // The number of blocks asked for, reallocations included.
   std::size_t Allocations() const { return allocations_; }
 
+  // What the blocks that the work kept take in the heap of glibc's malloc, with the header and the
+  // rounding of each, as mallinfo2() counts them. Blocks of 128 KiB and more are left out, since
+  // malloc maps each of those by itself.
+  std::size_t KeptHeapBytes() const { return kept_heap_bytes_; }
+
   // Asks for and gives back the same sizes, in the same order, and does nothing else.
   void Replay() const;
 
@@ -38,8 +43,10 @@ class AllocationTrace {
   std::size_t SlotOf(std::uintptr_t block);
 
   std::vector<Event> events_;
-  std::vector<std::uintptr_t> live_;  // The block that each slot held while recording.
+  std::vector<std::uintptr_t> live_;     // The block that each slot held while recording.
+  std::vector<std::size_t> heap_bytes_;  // What that block takes in the heap, 0 once freed.
   std::size_t allocations_ = 0;
+  std::size_t kept_heap_bytes_ = 0;
 };
 
 }  // namespace Bench

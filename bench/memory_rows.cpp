@@ -129,6 +129,14 @@ Contest MakeFloor(const std::function<void()>& ours, const std::function<void()>
   return contest;
 }
 
+// The bytes that a copy of `unit` keeps in the allocator's heap, per element.
+double CopiedBytes(const Por::Construction::Unit& unit, double elements) {
+  Por::UnitPtr copy;
+  const AllocationTrace trace = AllocationTrace::Record(
+      [&] { copy = Por::Util::CopyUnit(unit, Por::GetDefaultUnitFactory()); });
+  return static_cast<double>(trace.KeptHeapBytes()) / elements;
+}
+
 struct ImmediateAction final : Async::Action {
   std::shared_ptr<Async::Job> Perform(Async::ActionHandler& handler) override {
     return Async::CompleteSynchronously(handler, Common::NoError);
@@ -188,6 +196,29 @@ Contest UnitCopy() {
 Contest UnitCopyFloor() {
   const Trees trees;
   return MakeFloor([&] { CopyWithUs(trees); }, [&] { CopyWithJson(trees); }, kRecords);
+}
+
+double NumberBytes() {
+  constexpr int kNumbers = 1'000'000;
+  const auto builder = Por::Util::MakeUnitBuilder(Por::GetDefaultUnitFactory()).Array();
+  for (int i = 0; i < kNumbers; ++i) builder.Value(i * 0.5).End();
+  return CopiedBytes(*builder.End().Result(), kNumbers);
+}
+
+double RecordBytes() { return CopiedBytes(*Trees().unit, kRecords); }
+
+double PropertyBytes() {
+  constexpr int kComposites = 1000;
+  constexpr int kProperties = 100;
+  const auto builder = Por::Util::MakeUnitBuilder(Por::GetDefaultUnitFactory()).Array();
+  for (int c = 0; c < kComposites; ++c) {
+    builder.Composite();
+    for (int p = 0; p < kProperties; ++p) {
+      builder.BeginProperty(Por::Name("property-" + std::to_string(p))).Value(c + p).End();
+    }
+    builder.End();
+  }
+  return CopiedBytes(*builder.End().Result(), kComposites * kProperties);
 }
 
 // Both sides decode into a buffer that they keep.

@@ -31,6 +31,12 @@ Contest UnitCopyFloor();
 Contest Utf8Decode();
 Contest JobRun();
 
+// The bytes that a copy of our units keeps, per number of an array, per record of the unit rows,
+// and per property of composites that have 100 each.
+double NumberBytes();
+double RecordBytes();
+double PropertyBytes();
+
 Contest Backup();
 Contest Restore();
 

@@ -88,10 +88,12 @@ bool WriteBinaryXml(const xml_tag& root, o_file& output) {
 void binary_reader::BeginDocument() { tag_stack_.clear(); }
 
 void binary_reader::EndDocument() {
+  HandOverAttributes();
   if (!tag_stack_.empty()) Common::SafeAssert("!tagStack.size()", kSource, __LINE__);
 }
 
 void binary_reader::BeginElement(const std::string& name) {
+  HandOverAttributes();
   auto tag = std::make_unique<xml_tag>(name);
   if (tag_stack_.empty()) {
     root_ = std::move(tag);
@@ -103,15 +105,18 @@ void binary_reader::BeginElement(const std::string& name) {
 }
 
 void binary_reader::EndElement() {
+  HandOverAttributes();
   if (CurrentTag()) tag_stack_.pop_back();
 }
 
 void binary_reader::AddAttribute(const std::string& name, const Common::String& value) {
-  if (xml_tag* tag = CurrentTag()) tag->Attributes.try_emplace(name, value);
+  const bool repeats_last = !attributes_.empty() && attributes_.back().first == name;
+  if (CurrentTag() && !repeats_last) attributes_.emplace_back(name, value);
 }
 
 // Each child brings the empty text that follows it, so the last one is always the one to fill.
 void binary_reader::AddText(const Common::String& text) {
+  HandOverAttributes();
   xml_tag* tag = CurrentTag();
   if (!tag) return;
   if (tag->Text.empty()) {
@@ -119,6 +124,12 @@ void binary_reader::AddText(const Common::String& text) {
     return;
   }
   tag->Text.back() = text;
+}
+
+void binary_reader::HandOverAttributes() {
+  if (attributes_.empty() || tag_stack_.empty()) return;
+  tag_stack_.back()->Attributes.Add(std::move(attributes_));
+  attributes_.clear();
 }
 
 xml_tag* binary_reader::CurrentTag() const {

@@ -35,13 +35,18 @@ class binary_reader final : public xml_reader_interface {
   void EndDocument() override;
   void BeginElement(const std::string& name) override;
   void EndElement() override;
-  // Of a repeated attribute, the first value stays.
+  // Of a repeated attribute, the first value stays. The element has its attributes from its next
+  // other event on.
   void AddAttribute(const std::string& name, const Common::String& value) override;
   void AddText(const Common::String& text) override;
 
  private:
   xml_tag* CurrentTag() const;
+  void HandOverAttributes();
 
   std::unique_ptr<xml_tag>& root_;
   std::vector<xml_tag*> tag_stack_;  // The open elements.
+  // Those that came for the top element since its last other event, in their order: sorted once,
+  // they cost n log n where inserting each as it comes would cost n squared.
+  xml_attributes::sequence_type attributes_;
 };

@@ -48,10 +48,17 @@ xml_lexer::Position Advance(xml_lexer::Position position, std::string_view bytes
 }  // namespace
 
 xml_lexer::xml_lexer(i_file& input)
-    : input_(input), buffer_(1), start_(buffer_.data()), cursor_(start_), limit_(start_) {}
+    : input_(input),
+      buffer_(1),
+      start_(buffer_.data()),
+      cursor_(start_),
+      limit_(start_),
+      counted_(start_) {}
 
-xml_lexer::Position xml_lexer::GetPosition() const {
-  return Advance(buffer_position_, {buffer_.data(), start_});
+xml_lexer::Position xml_lexer::GetPosition() {
+  counted_position_ = Advance(counted_position_, {counted_, start_});
+  counted_ = start_;
+  return counted_position_;
 }
 
 // The input buffer.
@@ -91,10 +98,8 @@ bool xml_lexer::Refill() {
 
   const std::size_t kept = limit_ - start_;
   const std::size_t scanned = cursor_ - start_;
-  if (start_ != buffer_.data()) {
-    buffer_position_ = GetPosition();
-    std::memmove(buffer_.data(), start_, kept);
-  }
+  GetPosition();
+  if (start_ != buffer_.data()) std::memmove(buffer_.data(), start_, kept);
 
   // The binary reader takes over right behind the magic, so nothing more may be read before that.
   const std::size_t wanted =
@@ -106,6 +111,7 @@ bool xml_lexer::Refill() {
   input_ended_ = count == 0;
   buffer_[kept + count] = '\0';
   start_ = buffer_.data();
+  counted_ = start_;
   cursor_ = start_ + scanned;
   limit_ = start_ + kept + count;
   return !input_ended_;

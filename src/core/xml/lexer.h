@@ -43,8 +43,9 @@ class xml_lexer : Common::NonCopyable {
   std::string_view Name() const { return name_; }
   Common::StringView Text() const { return text_; }
 
-  // Where the current token starts, or the sequence in it that is not UTF-8.
-  Position GetPosition() const;
+  // Where the current token starts, or the sequence in it that is not UTF-8. Counts the bytes from
+  // where the last call stopped.
+  Position GetPosition();
 
   // While on, whitespace between tags is text like any other.
   void SetPreserve(bool preserve) { preserve_ = preserve; }
@@ -109,7 +110,9 @@ class xml_lexer : Common::NonCopyable {
   const char* start_;  // Of the current token.
   const char* cursor_;
   const char* limit_;
-  Position buffer_position_;  // Lines are counted only as bytes leave the buffer.
+  // Lines are counted only when a position is asked for or bytes leave the buffer.
+  const char* counted_;  // Of the bytes before it, and never beyond start_.
+  Position counted_position_;
 
   Condition condition_ = Condition::Start;
   Space space_ = Space::Dropped;

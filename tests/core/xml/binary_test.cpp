@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -63,6 +66,7 @@ TEST(BinaryXml, ReadsBothVersions) {
       {kVersion1 + "\377\377\377\377\17\1a\0\1\1\377"s, "a[\\65533;]"},
       {kVersion1 + "\0\1a\2\0\1x\0\1y\1\0"s, "a{a=x}[]"},
       {kVersion2 + "\1\1a\0\7raw\0"s, "a[]"},
+      {kVersion2 + "\1\1a\2\1k\2v\0\7raw\0"s, "a{k=v}[]"},
       {kVersion2 + "\0"s, "no root"},
       {"BXML\3\1\0\1a\0\1\0"s, "1:1"},
       {kVersion1 + "\200\200\200\200\200\0\1a\0\1\0"s, "1:1"},
@@ -71,6 +75,41 @@ TEST(BinaryXml, ReadsBothVersions) {
     EXPECT_EQ(ParseXml(document).Summary(), summary);
     EXPECT_EQ(ParseXml(document, 1).Summary(), summary);
   }
+}
+
+// A version 2 root whose `elements` children have `attributes` attributes each, every name new and
+// all of them in descending order.
+std::string ManyAttributes(int elements, int attributes) {
+  const auto varint = [](std::uint32_t value) {
+    std::string bytes;
+    for (; value > 0x7F; value >>= 7) bytes += static_cast<char>(value | 0x80);
+    return bytes + static_cast<char>(value);
+  };
+  std::string document = kVersion2 + "\1\1r\0\0"s;
+  std::uint32_t index = 3;
+  for (int name = elements * attributes; name > 0;) {
+    document += index == 3 ? "\2\1c" : "\2";
+    for (int i = 0; i < attributes; ++i, --name) {
+      std::array<char, 16> text{};
+      std::snprintf(text.data(), text.size(), "n%06d", name);
+      document += varint(index++) + "\7" + text.data() + "\2v";
+    }
+    document += "\0\0\0\0"s;
+  }
+  return document + "\0"s;
+}
+
+TEST(BinaryXml, SortsTheAttributesOfAnElementOnceAndKeepsTheFirstOfARepeatedName) {
+  const std::string repeated = kVersion2 + "\1\1a\2\1c\2x\1\2y\2\2z\3\1b\2w\0\0\0"s;
+  EXPECT_EQ(ParseXml(repeated).Summary(), "a{a=y}{b=w}{c=x}[]");
+  const ParsedXml cut = ParseXml(repeated.substr(0, repeated.size() - 3));
+  EXPECT_FALSE(cut.accepted);
+  EXPECT_EQ(Outline(*cut.root), "a{a=y}{b=w}{c=x}[]");
+
+  const std::string gathered = ManyAttributes(1, 80'000);
+  const std::string spread = ManyAttributes(800, 100);
+  EXPECT_LT(CostRatio([&] { ParseXml(gathered); }, [&] { ParseXml(spread); }, 10), 10);
+  EXPECT_EQ(FirstChildAttributes(gathered), "80000 from n000001 to n080000");
 }
 
 TEST(BinaryXml, ReadsExactlyItsOwnBytes) {

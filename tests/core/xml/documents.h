@@ -1,8 +1,10 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -151,6 +153,36 @@ inline std::string Repeat(std::string_view text, std::size_t times) {
   std::string repeated;
   while (times-- != 0) repeated += text;
   return repeated;
+}
+
+// How many attributes the first child of an accepted document has, and its first and last name.
+inline std::string FirstChildAttributes(std::string_view document) {
+  const ParsedXml parsed = ParseXml(document);
+  if (!parsed.accepted || !parsed.root || parsed.root->Children.empty()) return "no such child";
+  const xml_tag::AttributeMap& attributes = parsed.root->Children.front()->Attributes;
+  if (attributes.empty()) return "none";
+  return std::to_string(attributes.size()) + " from " + attributes.begin()->first + " to " +
+         attributes.rbegin()->first;
+}
+
+// How many times longer `gathered`, some work on one container of n items, takes than `spread`, the
+// same work on many small containers. Sorting once makes the two cost about the same, where placing
+// each item into its sorted place as it comes makes `gathered` cost n times more. The quickest of
+// three runs of `spread` counts, and `gathered` runs again, up to three times, while it takes more
+// than `enough` times that.
+inline double CostRatio(const std::function<void()>& gathered, const std::function<void()>& spread,
+                        double enough) {
+  const auto seconds = [](const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  const double baseline = std::min({seconds(spread), seconds(spread), seconds(spread)});
+  double ratio = seconds(gathered) / baseline;
+  for (int run = 1; run < 3 && ratio >= enough; ++run) {
+    ratio = std::min(ratio, seconds(gathered) / baseline);
+  }
+  return ratio;
 }
 
 }  // namespace Testing

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/xml/documents.h"
 #include "support/allocations.h"
@@ -43,6 +43,32 @@ TEST(XmlTag, InsertChildKeepsATextOnEachSideOfEveryChild) {
   tag.SetAttribute("k", u"old");
   tag.SetAttribute("k", u"new");
   EXPECT_EQ(Outline(tag), "a{k=new}[|first[]|x|middle[]||last[]|y]");
+}
+
+// Whatever reads the tag sees the names in order and the last value set for each.
+TEST(XmlTag, SetsAttributesInAnyOrder) {
+  xml_tag tag("a");
+  tag.SetAttribute("c", u"3");
+  tag.SetAttribute("a", u"1");
+  EXPECT_EQ(tag.Attributes.find("a")->second, u"1");
+  tag.SetAttribute("c", u"4");
+  tag.SetAttribute("b", u"2");
+  tag.SetAttribute("a", u"5");
+  tag.SetAttribute("b", u"6");
+  EXPECT_EQ(tag.Attributes.size(), 3U);
+  EXPECT_EQ(tag.Attributes.find("d"), tag.Attributes.end());
+  EXPECT_EQ(Outline(tag), "a{a=5}{b=6}{c=4}[]");
+
+  std::vector<std::string> names;
+  for (int i = 80'000; i > 0; --i) names.push_back("n" + std::to_string(i));
+  const auto set = [&names](std::size_t per_tag) {
+    for (std::size_t first = 0; first < names.size(); first += per_tag) {
+      xml_tag many("c");
+      for (std::size_t i = first; i < first + per_tag; ++i) many.SetAttribute(names[i], u"v");
+      EXPECT_EQ(many.Attributes.size(), per_tag);
+    }
+  };
+  EXPECT_LT(CostRatio([&] { set(names.size()); }, [&] { set(100); }, 10), 10);
 }
 
 TEST(XmlReader, ReadsElementsAndSkipsOtherMarkup) {
@@ -141,28 +167,68 @@ TEST(XmlReader, ReplacesTheOldTreeByWhatItCouldRead) {
   EXPECT_EQ(root, nullptr);
 }
 
-TEST(XmlReader, SortsTheAttributesOfATagInAnyOrderAndKeepsThoseBeforeARepeatedOne) {
-  EXPECT_EQ(Outline(*ParseXml("<a c='3' a='1' b='2'/>").root), "a{a=1}{b=2}{c=3}[]");
-  const ParsedXml repeated = ParseXml("<a c='3' a='1' c='4' b='2'/>");
-  EXPECT_FALSE(repeated.accepted);
-  EXPECT_EQ(Outline(*repeated.root), "a{a=1}{c=3}[]");
-
-  // Placing each in its sorted place as it comes would take minutes here.
-  constexpr int kCount = 100'000;
-  std::string document = "<a";
-  for (int i = kCount; i > 0; --i) {
-    std::array<char, 32> attribute{};
-    std::snprintf(attribute.data(), attribute.size(), " n%06d='v'", i);
-    document += attribute.data();
+// A root whose `elements` children have `attributes` attributes each, all names in descending
+// order.
+std::string ManyAttributes(int elements, int attributes) {
+  std::string document = "<r>";
+  for (int name = elements * attributes; name > 0;) {
+    document += "<c";
+    for (int i = 0; i < attributes; ++i, --name) {
+      std::array<char, 32> attribute{};
+      std::snprintf(attribute.data(), attribute.size(), " n%06d='v'", name);
+      document += attribute.data();
+    }
+    document += "/>";
   }
-  document += "/>";
-  const auto start = std::chrono::steady_clock::now();
-  const ParsedXml many = ParseXml(document);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-  ASSERT_TRUE(many.accepted);
-  ASSERT_EQ(many.root->Attributes.size(), std::size_t{kCount});
-  EXPECT_EQ(many.root->Attributes.begin()->first, "n000001");
-  EXPECT_EQ(many.root->Attributes.rbegin()->first, "n100000");
+  return document + "</r>";
+}
+
+TEST(XmlReader, SortsTheAttributesOfATagOnceInAnyOrder) {
+  EXPECT_EQ(Outline(*ParseXml("<a c='3' a='1' b='2'/>").root), "a{a=1}{b=2}{c=3}[]");
+
+  const std::string gathered = ManyAttributes(1, 80'000);
+  const std::string spread = ManyAttributes(800, 100);
+  EXPECT_LT(CostRatio([&] { ParseXml(gathered); }, [&] { ParseXml(spread); }, 10), 10);
+  EXPECT_EQ(FirstChildAttributes(gathered), "80000 from n000001 to n080000");
+}
+
+// Where a name comes again, with the attributes before it kept. However the input is cut, and
+// whatever comes behind it in the tag.
+TEST(XmlReader, RefusesTheFirstRepeatedNameWhereItStands) {
+  const std::string many = ManyAttributes(1, 4'000);
+  const struct {
+    std::string document, position, kept;
+  } cases[] = {
+      {"<a k='1' k='2'/>", "1:10", "a{k=1}[]"},
+      {"<a a='1' b='2' b='3'/>", "1:16", "a{a=1}{b=2}[]"},
+      {"<a z='1' b='2' z='3'/>", "1:16", "a{b=2}{z=1}[]"},
+      {"<a c='3' a='1' c='4' b='2'/>", "1:16", "a{a=1}{c=3}[]"},
+      {"<a b='1' a='1' b='2' a='2'/>", "1:16", "a{a=1}{b=1}[]"},
+      {"<a x='1' y='1' x='2' x='3' y='2'/>", "1:16", "a{x=1}{y=1}[]"},
+      {"<a k='1' k/>", "1:10", "a{k=1}[]"},
+      {"<a a='1' k/>", "1:11", "a{a=1}[]"},
+      {"<a b='1' a='1' k/>", "1:17", "a{a=1}{b=1}[]"},
+      {"<a k='1' k='2' \x01/>", "1:10", "a{k=1}[]"},
+      {"<a k='1' k='2' m='<'/>", "1:10", "a{k=1}[]"},
+      {"<a k='1' k='2' m='v", "1:10", "a{k=1}[]"},
+      {"<a b='1' k='1'\n\tk='2'/>", "2:9", "a{b=1}{k=1}[]"},
+      {"<r>" + many.substr(3, many.size() - 9) + " n002000='w'/></r>", "1:48007",
+       "r[|c{n000001=v}"},
+  };
+  for (const auto& [document, position, kept] : cases) {
+    for (const std::size_t piece : {kUnlimited, 1UL, 7UL}) {
+      const ParsedXml parsed = ParseXml(document, piece);
+      EXPECT_EQ(parsed.Summary(), position) << document << " by " << piece;
+      ASSERT_NE(parsed.root, nullptr);
+      EXPECT_TRUE(Outline(*parsed.root).starts_with(kept)) << document << " by " << piece;
+    }
+  }
+
+  // A name right behind its namesake is refused at once, with nothing behind it read.
+  const std::string doubled = "<a" + Repeat(" k=''", 200'000) + "/>";
+  const AllocationWatch watch;
+  EXPECT_EQ(ParseXml(doubled).Summary(), "1:9");
+  EXPECT_LT(watch.Largest(), 100'000U);
 }
 
 TEST(XmlReader, FailsWhenTheInputDoesBehindACompleteDocument) {
