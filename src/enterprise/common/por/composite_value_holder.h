@@ -2,6 +2,7 @@
 
 #include <boost/container/small_vector.hpp>
 #include <cstddef>
+#include <vector>
 
 #include "enterprise/common/por/unit.h"
 
@@ -26,6 +27,17 @@ class CompositeValueHolder final : public Construction::CompositeValue {
   void Set(PropertyPtr&& property) override;
   void Remove(const Name& name) override;
   ItemRange<Construction::Property> Items() override;
+
+  // Appends without comparing, for properties that come in order from a composite of ours.
+  void Append(PropertyPtr&& property);
+
+  // Set(), where that moves no property here: replaces the property of the same name, or appends
+  // after the last name. Otherwise leaves `property`, which must not be null, and returns false.
+  bool TrySet(PropertyPtr& property);
+
+  // Adds `properties`, sorted by name, none of them null and none of their names here yet. The
+  // time is linear.
+  void Merge(std::vector<PropertyPtr>&& properties);
 
  private:
   // Most composites need no block of their own, which is much of what copying a tree costs.
