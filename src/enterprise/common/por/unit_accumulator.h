@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "enterprise/common/por/gathered_items.h"
 #include "enterprise/common/por/unit_builder.h"
 
 namespace Por::Util {
@@ -67,7 +68,10 @@ class UnitAccumulator final : public UnitBuilder {
     UnitPtr owned;             // The same unit while it is not in the tree.
     std::uint64_t count = 0;   // The elements that an existing array had.
     std::uint64_t next_index = 0;
+    std::size_t gathered_mark = 0;  // Units after it wait for items from this frame down.
   };
+
+  Frame& Push(const Name& name, FrameRole role, Construction::Unit* unit = nullptr);
 
   template <class Create>
   void PutValue(Create create);
@@ -79,6 +83,7 @@ class UnitAccumulator final : public UnitBuilder {
   Construction::UnitFactory& factory_;
   std::vector<Frame> frames_;  // Never empty.
   UnitPtr result_;
+  GatheredItems gathered_;
 };
 
 }  // namespace Por::Util
