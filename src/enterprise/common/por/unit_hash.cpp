@@ -46,7 +46,7 @@ class Digest {
       bytes += sizeof word;
     }
     std::uint64_t rest = 0;
-    std::memcpy(&rest, bytes, size);
+    if (size != 0) std::memcpy(&rest, bytes, size);  // An empty value may have no bytes at all.
     Add(rest);
   }
 

@@ -61,7 +61,8 @@ TEST(UnitBuilder, TurnsEventsIntoATree) {
       // Out of order, and again: the property is found where it waits.
       {"{ c1; b2; a3; b9; c; ;", "{a:3 b:9 c:1}"},
       {"{ b1; a[5;6;]; a[7;]; ;", "{a:[7 6] b:1}"},
-      {"{ b1; a- T1;; a2; ;", "{a:2 b:1}"},
+      {"{ b1; a- T1; S2;; a2; ;", "{a:2 b:1}"},
+      {"- T1; S2; 5;", "5"},
       {"{ p{z1;}; p{y2;}; p{x3; y4;}; ;", "{p:{x:3 y:4 z:1}}"},
       {"{ b1; a[{d1;c2;};]; a[{c3;};]; ;", "{a:[{c:3 d:1}] b:1}"},
       {"1 B2; A3; B1; B2; ;", "1^A(3)^B(1)^B(2)"},
