@@ -13,14 +13,13 @@ namespace Por::Util {
 // The properties and traits that a builder has made for units of ours, gathered so that each unit
 // has them ordered once, when no more can come for it.
 //
-// An item that comes in order goes to its unit at once, as the items of blobs and copies do.
-// Once one does not, the unit's further items wait here until Complete(); so inserting each would
+// An item that comes in order goes to its unit at once, as the items of blobs and copies do. Once
+// one does not, the unit's further items wait here until Complete(), since inserting each would
 // cost time linear in those already there, also where a unit is entered again and again. A
-// property waits in a tree by name, for the builder to find it when its name comes again.
+// property waits in a tree by name, so that the builder finds it when its name comes again.
 //
-// Units of another module, and items of other kinds, take each item at once, as their interfaces
-// give it. Nothing here owns a unit: units that get items must outlive the time they wait, or
-// have them discarded.
+// Units of another module take each item at once, through their interfaces. Nothing here owns a
+// unit: a unit with items waiting must outlive them, or have them discarded first.
 class GatheredItems : Common::NonCopyable {
  public:
   // Counts the units that have items waiting, so that those from now on can be told apart.

@@ -65,9 +65,10 @@ bool MeetsEqual(Position first, Position last, const View::Trait& added) {
   return false;
 }
 
-// A merge sort, which takes time n log n also for an order that is not one. Where no element goes
-// before the one before it, one does not go before the other in a merged run either, so no trait
-// goes before its left neighbour and Add() appends the traits again in that order.
+// A merge sort by hand: it makes n log n comparisons also where `precedes` is no order. A merge
+// takes from the right only what goes before the left, so as long as no two elements each go
+// before the other, none goes before its left neighbour in the result. Add() then appends them
+// again in this order, as a copy adds them.
 template <class Precedes>
 void MergeSort(std::vector<TraitPtr>& items, Precedes precedes) {
   std::vector<TraitPtr> merged(items.size());
@@ -87,9 +88,10 @@ void MergeSort(std::vector<TraitPtr>& items, Precedes precedes) {
   }
 }
 
-// Namesakes, in the order they came, in an order of their own. Where units are ordered, that is
-// their order. Ties and cycles are resolved from a sequence in which equal units lie together: by
-// hash, and among equal hashes by arrival, so that of equal units the first stays.
+// Namesakes, given in the order they came, in an order that does not depend on it: where their
+// units are ordered, in that order. The sort starts from the namesakes by hash, and by arrival
+// among equal hashes, so that ties and cycles fall out alike and equal units lie together, the
+// first to come first, to be kept.
 std::vector<TraitPtr> OrderNamesakes(std::vector<TraitPtr>&& namesakes) {
   struct Arrival {
     Util::UnitHash hash;
