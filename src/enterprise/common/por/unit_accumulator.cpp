@@ -33,8 +33,8 @@ UnitAccumulator::UnitAccumulator(Construction::UnitFactory& factory) : factory_(
   Push(Name(), FrameRole::Root);
 }
 
-UnitAccumulator::Frame& UnitAccumulator::Push(const Name& name, FrameRole role,
-                                              Construction::Unit* unit) {
+inline UnitAccumulator::Frame& UnitAccumulator::Push(const Name& name, FrameRole role,
+                                                     Construction::Unit* unit) {
   Frame& frame = frames_.emplace_back(name, role, unit);
   frame.gathered_mark = gathered_.Mark();
   return frame;
