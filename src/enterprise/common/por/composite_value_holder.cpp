@@ -1,6 +1,7 @@
 #include "enterprise/common/por/composite_value_holder.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -48,6 +49,27 @@ void CompositeValueHolder::Set(PropertyPtr&& property) {
     return;
   }
   properties_.insert(properties_.begin() + place.index, std::move(property));
+}
+
+bool CompositeValueHolder::TrySet(PropertyPtr& property) {
+  const Place place = Locate(property->Name());
+  if (place.found) {
+    properties_[place.index] = std::move(property);
+    return true;
+  }
+  if (place.index != std::ssize(properties_)) return false;
+  properties_.push_back(std::move(property));
+  return true;
+}
+
+void CompositeValueHolder::Merge(std::vector<PropertyPtr>&& properties) {
+  const std::size_t held = properties_.size();
+  properties_.insert(properties_.end(), std::make_move_iterator(properties.begin()),
+                     std::make_move_iterator(properties.end()));
+  properties.clear();
+  std::inplace_merge(
+      properties_.begin(), properties_.begin() + held, properties_.end(),
+      [](const PropertyPtr& a, const PropertyPtr& b) { return a->Name() < b->Name(); });
 }
 
 void CompositeValueHolder::Remove(const Name& name) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "enterprise/common/por/unit.h"
 
@@ -33,6 +34,14 @@ class CompositeValueHolder final : public Construction::CompositeValue {
   // property is not null and its name is above the others'.
   void Append(PropertyPtr&& property) { properties_.push_back(std::move(property)); }
   std::span<const PropertyPtr> All() const { return {properties_.data(), properties_.size()}; }
+
+  // Set(), where that moves no property here: replaces the property of the same name, or appends
+  // after the last name. Otherwise leaves `property`, which must not be null, and returns false.
+  bool TrySet(PropertyPtr& property);
+
+  // Adds `properties`, sorted by name, none of them null and none of their names here yet. The
+  // time is linear.
+  void Merge(std::vector<PropertyPtr>&& properties);
 
  private:
   // Most composites need no block of their own, which is much of what copying a tree costs.

@@ -1,12 +1,17 @@
 #include "enterprise/common/por/traits_holder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "core/common/messages.h"
 #include "enterprise/common/por/compare.h"
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/unit_hash.h"
 
 namespace Por {
 namespace {
@@ -21,6 +26,8 @@ struct NameOrder {
 auto FindNamesakes(std::vector<TraitPtr>& traits, const Name& name) {
   return std::equal_range(traits.begin(), traits.end(), name, NameOrder());
 }
+
+bool ByName(const TraitPtr& a, const TraitPtr& b) { return a->Name() < b->Name(); }
 
 bool Precedes(const View::Trait& a, const View::Trait& b) {
   const auto names = a.Name() <=> b.Name();
@@ -56,6 +63,66 @@ bool MeetsEqual(Position first, Position last, const View::Trait& added) {
     }
   }
   return false;
+}
+
+// A merge sort by hand: it makes n log n comparisons also where `precedes` is no order. A merge
+// takes from the right only what goes before the left, so as long as no two elements each go
+// before the other, none goes before its left neighbour in the result. Add() then appends them
+// again in this order, as a copy adds them.
+template <class Precedes>
+void MergeSort(std::vector<TraitPtr>& items, Precedes precedes) {
+  std::vector<TraitPtr> merged(items.size());
+  for (std::size_t width = 1; width < items.size(); width *= 2) {
+    for (std::size_t first = 0; first < items.size(); first += 2 * width) {
+      const std::size_t middle = std::min(first + width, items.size());
+      const std::size_t last = std::min(middle + width, items.size());
+      std::size_t left = first;
+      std::size_t right = middle;
+      for (std::size_t out = first; out < last; ++out) {
+        const bool take_right =
+            left == middle || (right < last && precedes(*items[right], *items[left]));
+        merged[out] = std::move(items[take_right ? right++ : left++]);
+      }
+    }
+    items.swap(merged);
+  }
+}
+
+// Namesakes, given in the order they came, in an order that does not depend on it: where their
+// units are ordered, in that order. The sort starts from the namesakes by hash, and by arrival
+// among equal hashes, so that ties and cycles fall out alike and equal units lie together, the
+// first to come first, to be kept.
+std::vector<TraitPtr> OrderNamesakes(std::vector<TraitPtr>&& namesakes) {
+  struct Arrival {
+    Util::UnitHash hash;
+    std::size_t index;
+  };
+  std::vector<Arrival> arrivals;
+  arrivals.reserve(namesakes.size());
+  for (const TraitPtr& trait : namesakes) {
+    arrivals.push_back({Util::HashUnit(trait->Unit()), arrivals.size()});
+  }
+  std::ranges::sort(arrivals, {},
+                    [](const Arrival& a) { return std::pair(a.hash.value, a.index); });
+
+  std::vector<TraitPtr> kept;
+  kept.reserve(namesakes.size());
+  std::vector<const View::Unit*> distinct;  // Those of the current hash that others may equal.
+  for (auto arrival = arrivals.begin(); arrival != arrivals.end(); ++arrival) {
+    if (arrival != arrivals.begin() && arrival[-1].hash.value != arrival->hash.value) {
+      distinct.clear();
+    }
+    TraitPtr& trait = namesakes[arrival->index];
+    const View::Unit& unit = trait->Unit();
+    if (!arrival->hash.equals_only_itself) {
+      const auto equal = [&](const View::Unit* other) { return Util::UnitsEqual(*other, unit); };
+      if (std::ranges::any_of(distinct, equal)) continue;
+      distinct.push_back(&unit);
+    }
+    kept.push_back(std::move(trait));
+  }
+  MergeSort(kept, Precedes);
+  return kept;
 }
 
 }  // namespace
@@ -113,6 +180,38 @@ void TraitsHolder::Append(TraitPtr&& trait) {
 std::span<const TraitPtr> TraitsHolder::All() const {
   if (!traits_) return {};
   return *traits_;
+}
+
+bool TraitsHolder::TryAppend(TraitPtr& trait) {
+  if (traits_ && !traits_->empty() && !(traits_->back()->Name() < trait->Name())) return false;
+  Append(std::move(trait));
+  return true;
+}
+
+void TraitsHolder::Merge(std::vector<TraitPtr>&& traits) {
+  if (traits.empty()) return;
+  if (!traits_) traits_ = std::make_unique<std::vector<TraitPtr>>();
+  std::vector<TraitPtr> held;
+  held.swap(*traits_);  // Should a comparison fail, this collection is left empty, not torn.
+  std::ranges::stable_sort(traits, ByName);
+
+  std::vector<TraitPtr> merged;
+  merged.reserve(held.size() + traits.size());
+  auto old = held.begin();
+  for (auto added = traits.begin(); added != traits.end();) {
+    const Name& name = (*added)->Name();
+    for (; old != held.end() && (*old)->Name() < name; ++old) merged.push_back(std::move(*old));
+    std::vector<TraitPtr> namesakes;
+    for (; old != held.end() && (*old)->Name() == name; ++old) namesakes.push_back(std::move(*old));
+    for (; added != traits.end() && (*added)->Name() == name; ++added) {
+      namesakes.push_back(std::move(*added));
+    }
+    if (namesakes.size() > 1) namesakes = OrderNamesakes(std::move(namesakes));
+    std::ranges::move(namesakes, std::back_inserter(merged));
+  }
+  std::ranges::move(old, held.end(), std::back_inserter(merged));
+  traits.clear();
+  traits_->swap(merged);
 }
 
 std::uint32_t TraitsHolder::Remove(const Name& name) {

@@ -12,15 +12,19 @@ namespace Por {
 // The in-memory traits, sorted by name and then by unit. Printing, blobs and comparison all see
 // this order.
 //
-// Add drops a trait only for a namesake whose unit is equal to its own. Units are not totally
-// ordered: of two unequal namesakes, neither may go first. The newer one then goes after, and
-// traits added in the order that Enumerate gives keep that order. Each search is a binary one, so
-// where such namesakes lie between two equal traits, both may stay; no comparison or equality of
-// units tells them from one.
+// Units are not totally ordered: of two unequal namesakes, neither may go first, as a NaN and any
+// other double, or {} and {"": 1}, and three composites can each go before the next. Merge() puts
+// such namesakes in one order whatever order they came in. Add() places one trait by binary
+// search, so where such namesakes lie between two equal traits, both may stay, and their place
+// depends on what is here already.
 class TraitsHolder final : public Construction::Traits {
  public:
   void Enumerate(ItemProcessor<const View::Trait>& processor) const override;
   void Enumerate(const Name& name, ItemProcessor<const View::Trait>& processor) const override;
+
+  // Drops `trait` when it finds a namesake with an equal unit. It costs a binary search by unit
+  // comparisons and a move of the traits after its place; traits that come in the order of
+  // Enumerate() are appended.
   void Add(TraitPtr&& trait) override;
   std::uint32_t Remove(const Name& name) override;
 
@@ -28,6 +32,17 @@ class TraitsHolder final : public Construction::Traits {
   // order and without dropped namesakes: the trait is not null and goes last.
   void Append(TraitPtr&& trait);
   std::span<const TraitPtr> All() const;
+
+  // Appends and takes `trait`, which must not be null, when its name comes after every name here;
+  // otherwise leaves it and returns false.
+  bool TryAppend(TraitPtr& trait);
+
+  // Adds `traits`, none of them null, which came in this order after those here, keeping the first
+  // of namesakes with equal units. Namesakes go in the order of their units where it holds, and
+  // otherwise as a hash of each unit has them, not as they came. The time is n log n comparisons
+  // of namesakes' units. A unit deeper than kMaxUnitDepth throws Errors::TypeMismatch and leaves
+  // this collection empty.
+  void Merge(std::vector<TraitPtr>&& traits);
 
  private:
   // Most units have no traits, and pay only for this null pointer.

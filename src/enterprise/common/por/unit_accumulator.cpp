@@ -33,7 +33,14 @@ void UnitAccumulator::Frame::Own(UnitPtr created) {
 
 UnitAccumulator::UnitAccumulator(Construction::UnitFactory& factory)
     : factory_(factory), in_memory_(Construction::IsInMemory(factory)) {
-  frames_.emplace_back(Name(), FrameRole::Root);
+  Push(Name(), FrameRole::Root);
+}
+
+inline UnitAccumulator::Frame& UnitAccumulator::Push(const Name& name, FrameRole role,
+                                                     Construction::Unit* unit) {
+  Frame& frame = frames_.emplace_back(name, role, unit);
+  frame.gathered_mark = gathered_.Mark();
+  return frame;
 }
 
 // Nothing is created for an event that is ignored.
@@ -45,6 +52,7 @@ void UnitAccumulator::PutValue(const auto&... value) {
   // A nil unit gives way to the value, except as an element, which cannot be replaced.
   const ValueKind kind = GetValueKind(*frame.unit);
   if (kind == ValueKind::Nil && frame.role != FrameRole::ExistingElement) {
+    gathered_.Complete(*frame.unit);  // Its traits go with it.
     if (frame.role == FrameRole::ExistingProperty) frame.role = FrameRole::NewProperty;
     return Open<Holder>(frame, value...);
   }
@@ -56,12 +64,12 @@ void UnitAccumulator::PutValue(const auto&... value) {
 
   if (frame.role == FrameRole::ExistingArray && frame.next_index < frame.count) {
     Construction::Unit* element = GetArrayElement(*frame.unit, frame.next_index++);
-    frames_.emplace_back(Name(), FrameRole::ExistingElement, element);
+    Push(Name(), FrameRole::ExistingElement, element);
     return Assign(Create<Holder>(value...));
   }
 
   UnitPtr element = Create<Holder>(value...);
-  frames_.emplace_back(Name(), FrameRole::NewElement).Own(std::move(element));
+  Push(Name(), FrameRole::NewElement).Own(std::move(element));
 }
 
 template <DataType T>
@@ -152,33 +160,49 @@ void UnitAccumulator::Array() {
 void UnitAccumulator::Composite() { PutValue<CompositeValueHolder>(); }
 
 void UnitAccumulator::BeginProperty(const Name& name) {
-  if (Construction::Property* property = FindProperty(Opened(frames_.back().unit), name)) {
-    frames_.emplace_back(name, FrameRole::ExistingProperty, &property->Unit());
+  Construction::Unit& composite = Opened(frames_.back().unit);
+  Construction::Property* property = FindProperty(composite, name);
+  if (!property) property = gathered_.Find(composite, name);
+  if (property) {
+    Push(name, FrameRole::ExistingProperty, &property->Unit());
   } else {
-    frames_.emplace_back(name, FrameRole::NewProperty);
+    Push(name, FrameRole::NewProperty);
   }
 }
 
-void UnitAccumulator::BeginTrait(const Name& name) { frames_.emplace_back(name, FrameRole::Trait); }
+void UnitAccumulator::BeginTrait(const Name& name) { Push(name, FrameRole::Trait); }
 
 void UnitAccumulator::End() {
   Frame& frame = frames_.back();
   if (frame.role == FrameRole::Root) {
+    gathered_.CompleteSince(0);
     result_ = std::move(frame.owned);
     frame.unit = nullptr;
     return;
   }
   const Common::ScopeExit pop([&] { frames_.pop_back(); });
-  Attach(frame, Opened(frames_[frames_.size() - 2].unit));
+  try {
+    // Nothing reaches into a trait once it ends.
+    if (frame.role == FrameRole::Trait) gathered_.CompleteSince(frame.gathered_mark);
+    Attach(frame, Opened(frames_[frames_.size() - 2].unit));
+  } catch (...) {
+    // Only a new unit can fail here, and it goes with everything below it.
+    gathered_.DiscardSince(frame.gathered_mark);
+    throw;
+  }
 }
 
 void UnitAccumulator::Attach(Frame& child, Construction::Unit& parent) {
   switch (child.role) {
     case FrameRole::NewProperty:
-      return AddProperty(parent, TakeProperty(child));
+      return gathered_.Put(parent, TakeProperty(child));
     case FrameRole::Trait:
-      return parent.Traits().Add(TakeTrait(child));
+      return gathered_.Put(parent, TakeTrait(child));
     case FrameRole::NewElement:
+      // Where there is no array, the element goes.
+      if (gathered_.Mark() > child.gathered_mark && !IsArray(parent)) {
+        gathered_.DiscardSince(child.gathered_mark);
+      }
       return AppendArrayElement(parent, std::move(child.owned));
     default:
       return;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "enterprise/common/por/gathered_items.h"
 #include "enterprise/common/por/unit_builder.h"
 
 namespace Por::Util {
@@ -69,7 +70,10 @@ class UnitAccumulator final : public UnitBuilder {
     TraitPtr trait;            // or the trait that holds it.
     std::uint64_t count = 0;   // The elements that an existing array had.
     std::uint64_t next_index = 0;
+    std::size_t gathered_mark = 0;  // Units after it wait for items from this frame down.
   };
+
+  Frame& Push(const Name& name, FrameRole role, Construction::Unit* unit = nullptr);
 
   template <class Holder>
   void PutValue(const auto&... value);
@@ -88,6 +92,7 @@ class UnitAccumulator final : public UnitBuilder {
   const bool in_memory_;  // Whether the factory is ours, so that its units may be made without it.
   std::vector<Frame> frames_;  // Never empty.
   UnitPtr result_;
+  GatheredItems gathered_;
 };
 
 }  // namespace Por::Util

@@ -24,9 +24,10 @@ void WriteUnitBlob(const View::Unit& unit, UnitBlob& out);
 // Errors::Corrupted.
 // Items in an order that makes no tree throw what UnitAccumulator throws.
 //
-// The time is about linear for what the writer makes of ordinary trees. Names out of order are
-// inserted one by one, and hundreds of same-named traits within same-named traits can cost up to
-// the cube of their number.
+// The time is about linear for what the writer makes of ordinary trees, and n log n where items
+// come in any order: each unit has its properties and traits ordered once, when no more can come
+// for it. Same-named traits cost n log n comparisons of their units, so where they hold same-named
+// traits in turn, more.
 UnitPtr ReadUnitBlob(const std::uint8_t* data, std::size_t size,
                      Construction::UnitFactory& factory);
 UnitPtr ReadUnitBlob(const UnitBlob& blob, Construction::UnitFactory& factory);

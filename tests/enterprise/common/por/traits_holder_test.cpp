@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -51,22 +52,59 @@ UnitBlob Written(const View::Unit& unit) {
 
 UnitPtr Copied(const View::Unit& unit) { return Util::CopyUnit(unit, GetDefaultUnitFactory()); }
 
-TEST(TraitsHolder, KeepsNamesakesThatNoOrderSeparatesInTheOrderTheyCame) {
+UnitPtr Read(const UnitBlob& blob) { return Util::ReadUnitBlob(blob, GetDefaultUnitFactory()); }
+
+std::vector<const View::Trait*> TraitsOf(const View::Unit& unit) {
+  std::vector<const View::Trait*> traits;
+  ForEach(unit.Traits(), [&](const View::Trait& trait) { traits.push_back(&trait); });
+  return traits;
+}
+
+// Units that the order does not separate: NaNs, {} beside {"": x}, and three composites each of
+// which goes before the next.
+TEST(TraitsHolder, ReadsNamesakesInOneOrderWhateverOrderTheyComeIn) {
+  constexpr char kB[] = "55 43 50 0D 02 00 00 00 62 00 55 00 45 45";
+  constexpr char kC[] = "55 43 50 0D 02 00 00 00 63 00 55 00 45 45";
+  constexpr char kAC[] =
+      "55 43 50 0D 02 00 00 00 61 00 55 00 45 50 0D 02 00 00 00 63 00 55 00 45 45";
   const Units cases[] = {
       {kNaN, kOne},
-      {kOne, kNaN},
-      {kNaN, kNaN},
-      {kNaN, kOtherNaN},
-      {kNegativeNaN, kNaN, kOtherNaN},
-      {kUnnamedNil, kEmpty},
-      {kEmpty, kUnnamedNil},
+      {kNaN, kOtherNaN, kNegativeNaN, kOne, kZero},
       {kEmpty, kUnnamedNil, kUnnamedOne},
+      {kUnnamedOne, kEmpty, kOne, kNaN, kUnnamedNil, kZero},
+      {kB, kC, kAC},
+      {kB, kC, kAC, kEmpty, kUnnamedNil},
   };
+  std::mt19937 random(20);
   for (const Units& units : cases) {
-    const UnitBlob blob = NilMarkedA(units);
     SCOPED_TRACE(testing::PrintToString(units));
-    const UnitPtr read = Util::ReadUnitBlob(blob, GetDefaultUnitFactory());
-    EXPECT_EQ(Written(*read), blob);
+    Units grouped, alternating;
+    for (const std::string& unit : units) grouped.insert(grouped.end(), {unit, unit});
+    for (int round = 0; round < 2; ++round)
+      alternating.insert(alternating.end(), units.begin(), units.end());
+    Units reversed(alternating.rbegin(), alternating.rend());
+    Units shuffled = alternating;
+    std::ranges::shuffle(shuffled, random);
+
+    const UnitPtr read = Read(NilMarkedA(grouped));
+    const UnitBlob blob = Written(*read);
+    for (const Units& order : {alternating, reversed, shuffled}) {
+      EXPECT_EQ(Written(*Read(NilMarkedA(order))), blob) << testing::PrintToString(order);
+    }
+    // Each unit once, as far as equality tells; the bytes stay, also through a copy.
+    const auto traits = TraitsOf(*read);
+    for (auto a = traits.begin(); a != traits.end(); ++a) {
+      for (auto b = traits.begin(); b != a; ++b)
+        EXPECT_FALSE(Util::UnitsEqual((*a)->Unit(), (*b)->Unit()));
+    }
+    for (const std::string& unit : units) {
+      const UnitPtr alone = Read(NilMarkedA({unit}));
+      const View::Unit& expected = TraitsOf(*alone).front()->Unit();
+      EXPECT_TRUE(std::ranges::any_of(traits, [&](const View::Trait* trait) {
+        return Written(trait->Unit()) == Written(expected);
+      })) << unit;
+    }
+    EXPECT_EQ(Written(*Read(blob)), blob);
     EXPECT_EQ(Written(*Copied(*read)), blob);
   }
 }
@@ -77,14 +115,16 @@ TEST(TraitsHolder, DropsANamesakeThatIsEqualAlsoBesideOneThatStandsApart) {
   } cases[] = {
       {{kOne, kOne}, {kOne}},
       {{kZero, kMinusZero}, {kZero}},
+      {{kMinusZero, kZero}, {kMinusZero}},
       {{kUnnamedNil, kUnnamedOne, kUnnamedNil}, {kUnnamedNil, kUnnamedOne}},
       {{kOne, kNaN, kOne}, {kOne, kNaN}},
       {{kEmpty, kUnnamedNil, kEmpty}, {kEmpty, kUnnamedNil}},
+      {{kEmpty, kUnnamedNil, kEmpty, kUnnamedOne, kEmpty, kUnnamedNil},
+       {kEmpty, kUnnamedNil, kUnnamedOne}},
   };
   for (const auto& [units, kept] : cases) {
     SCOPED_TRACE(testing::PrintToString(units));
-    const UnitPtr read = Util::ReadUnitBlob(NilMarkedA(units), GetDefaultUnitFactory());
-    EXPECT_EQ(Written(*read), NilMarkedA(kept));
+    EXPECT_EQ(Written(*Read(NilMarkedA(units))), Written(*Read(NilMarkedA(kept))));
   }
 }
 
@@ -110,8 +150,9 @@ TEST(CopyUnit, OfAForeignUnitKeepsEveryNamesakeThatNoOtherEquals) {
   }
 }
 
-// Any traits, added in any order, lose none that differs from the others and read back as written.
-TEST(TraitsHolder, AddedInAnyOrderLoseNothingAndReadBackAsWritten) {
+// Any traits, added in any order, lose none that differs from the others, whether added one by one
+// or read together.
+TEST(TraitsHolder, AddedInAnyOrderLoseNothing) {
   const Tree nan = Of(std::nan(""));
   const Tree pool[] = {
       nan,
@@ -149,8 +190,18 @@ TEST(TraitsHolder, AddedInAnyOrderLoseNothingAndReadBackAsWritten) {
       })) << name;
     }
     const UnitBlob blob = Written(*unit);
-    ASSERT_EQ(Written(*Util::ReadUnitBlob(blob, GetDefaultUnitFactory())), blob);
     ASSERT_EQ(Written(*Copied(*unit)), blob);
+
+    // Read back, the namesakes may come in another order, but in one that stays.
+    const UnitPtr read = Read(blob);
+    for (const auto& [name, tree] : added) {
+      ASSERT_TRUE(AnyOf(read->Traits(), Name(name), [&](const View::Trait& trait) {
+        return Util::UnitsEqual(trait.Unit(), **tree) || Written(trait.Unit()) == Written(**tree);
+      })) << name;
+    }
+    const UnitBlob again = Written(*read);
+    ASSERT_EQ(Written(*Read(again)), again);
+    ASSERT_EQ(Written(*Copied(*read)), again);
   }
 }
 

@@ -1,18 +1,27 @@
 #include "enterprise/common/por/unit_blob.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "enterprise/common/por/binary_data_provider.h"
+#include "enterprise/common/por/blob_format.h"
 #include "enterprise/common/por/compare.h"
 #include "enterprise/common/por/copy.h"
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/item_processor.h"
 #include "foreign_unit.h"
 #include "support/allocations.h"
 #include "support/errors.h"
@@ -51,6 +60,148 @@ void ExpectCorruptAt(const UnitBlob& blob, std::size_t position) {
   const Common::String message = error.Message();
   EXPECT_EQ(Common::ToUtf8(message.substr(message.rfind(u' ') + 1)),
             "'" + std::to_string(position) + "'.");
+}
+
+// Items of a blob, as the writer lays them out.
+struct Items {
+  Items& Marker(BlobMarker marker) {
+    bytes.push_back(static_cast<std::uint8_t>(marker));
+    return *this;
+  }
+  Items& Named(BlobMarker marker, std::uint32_t number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08u", number);
+    Marker(marker).Size(2 * 8);
+    bytes.insert(bytes.end() - 4, static_cast<std::uint8_t>(ValueKind::String));
+    for (const char c : std::string_view(name)) bytes.insert(bytes.end(), {std::uint8_t(c), 0});
+    return *this;
+  }
+  Items& DWord(std::uint32_t value) {
+    Marker(BlobMarker::BeginUnit).bytes.push_back(static_cast<std::uint8_t>(ValueKind::DWord));
+    return Size(value).Marker(BlobMarker::EndUnit);
+  }
+  Items& Double(double value) {
+    Marker(BlobMarker::BeginUnit).bytes.push_back(static_cast<std::uint8_t>(ValueKind::Double));
+    const auto bits = std::bit_cast<std::array<std::uint8_t, 8>>(value);
+    bytes.insert(bytes.end(), bits.begin(), bits.end());
+    return Marker(BlobMarker::EndUnit);
+  }
+  Items& Size(std::uint32_t size) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
+    return *this;
+  }
+  Items& Append(const std::string& hex) {
+    const UnitBlob more = Hex(hex);
+    bytes.insert(bytes.end(), more.begin(), more.end());
+    return *this;
+  }
+
+  UnitBlob bytes;
+};
+
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double SecondsToRead(const UnitBlob& blob) {
+  const double start = CpuSeconds();
+  const UnitPtr unit = Read(blob);
+  return CpuSeconds() - start;
+}
+
+std::size_t CountTraits(const View::Unit& unit) {
+  std::size_t count = 0;
+  ForEach(unit.Traits(), [&](const View::Trait&) { ++count; });
+  return count;
+}
+
+// Each shape at the size where inserting one item at a time took a hundred times as long, against
+// the same shape a hundred times smaller: a bound of ten times the linear growth leaves room for
+// n log n and for noise, but not for the square.
+TEST(UnitBlob, TakesAboutLinearTimeForItemsInAnyOrder) {
+  const struct {
+    const char* shape;
+    std::size_t size;
+    std::function<UnitBlob(std::size_t)> make;
+  } cases[] = {
+      {"properties in reverse order", 400'000,
+       [](std::size_t n) {
+         Items items;
+         items.Append("55 43");
+         for (std::size_t i = n; i-- > 0;) items.Named(BlobMarker::Property, i).DWord(i);
+         return items.Append("45").bytes;
+       }},
+      {"a property entered again for each name, in reverse order", 100'000,
+       [](std::size_t n) {
+         Items items;
+         items.Append("55 43");
+         for (std::size_t i = n; i-- > 0;) {
+           items.Named(BlobMarker::Property, 0).Append("55 43");
+           items.Named(BlobMarker::Property, i + 1).DWord(i).Append("45");
+         }
+         return items.Append("45").bytes;
+       }},
+      {"namesake numbers in reverse order", 32'000,
+       [](std::size_t n) {
+         Items items;
+         items.Append("55 00");
+         for (std::size_t i = n; i-- > 0;) items.Named(BlobMarker::Trait, 0).DWord(i);
+         return items.Append("45").bytes;
+       }},
+      {"namesake NaNs", 100'000,
+       [](std::size_t n) {
+         Items items;
+         items.Append("55 00");
+         for (std::size_t i = 0; i < n; ++i) items.Named(BlobMarker::Trait, 0).Double(NAN);
+         return items.Append("45").bytes;
+       }},
+      {"namesakes {} and {\"\": i} in turn", 100'000,
+       [](std::size_t n) {
+         Items items;
+         items.Append("55 00");
+         for (std::size_t i = 0; i < n; i += 2) {
+           items.Named(BlobMarker::Trait, 0).Append("55 43 45");
+           items.Named(BlobMarker::Trait, 0)
+               .Append("55 43 50 0D 00 00 00 00")
+               .DWord(i)
+               .Append("45");
+         }
+         return items.Append("45").bytes;
+       }},
+  };
+  for (const auto& [shape, size, make] : cases) {
+    SCOPED_TRACE(shape);
+    const UnitBlob small = make(size / 100);
+    double baseline = INFINITY;
+    for (int round = 0; round < 5; ++round) baseline = std::min(baseline, SecondsToRead(small));
+    EXPECT_LT(SecondsToRead(make(size)), 10 * 100 * baseline);
+  }
+}
+
+// Half {} and half {"": i}, as the first 500 values or in turn.
+TEST(UnitBlob, KeepsEachDistinctNamesakeOnceWhateverTheirOrder) {
+  Items grouped, alternating;
+  grouped.Append("55 00");
+  alternating.Append("55 00");
+  for (std::uint32_t i = 0; i < 1000; ++i) {
+    const std::uint32_t value = i / 2;
+    for (Items* items : {&grouped, &alternating}) {
+      const bool empty = items == &grouped ? i < 500 : i % 2 == 0;
+      items->Named(BlobMarker::Trait, 0);
+      if (empty) {
+        items->Append("55 43 45");
+      } else {
+        items->Append("55 43 50 0D 00 00 00 00")
+            .DWord(items == &grouped ? i - 500 : value)
+            .Append("45");
+      }
+    }
+  }
+  const UnitPtr read = Read(grouped.Append("45").bytes);
+  EXPECT_EQ(CountTraits(*read), 501u);
+  EXPECT_EQ(Write(*Read(alternating.Append("45").bytes)), Write(*read));
 }
 
 TEST(UnitBlob, HasTheDefinedBytesForEitherImplementation) {

@@ -58,6 +58,17 @@ TEST(UnitBuilder, TurnsEventsIntoATree) {
       {"{ a[1;]; a2; ;", "{a:[1]}"},
       {"{ a-; a1; ;", "{a:1}"},
       {"{ a-; a[1;]; ;", "{a:[1]}"},
+      // Out of order, and again: the property is found where it waits.
+      {"{ c1; b2; a3; b9; c; ;", "{a:3 b:9 c:1}"},
+      {"{ b1; a[5;6;]; a[7;]; ;", "{a:[7 6] b:1}"},
+      {"{ b1; a- T1; S2;; a2; ;", "{a:2 b:1}"},
+      {"- T1; S2; 5;", "5"},
+      {"{ p{z1;}; p{y2;}; p{x3; y4;}; ;", "{p:{x:3 y:4 z:1}}"},
+      {"{ b1; a[{d1;c2;};]; a[{c3;};]; ;", "{a:[{c:3 d:1}] b:1}"},
+      {"1 B2; A3; B1; B2; ;", "1^A(3)^B(1)^B(2)"},
+      {"- T{b1;a2;}; T{a2;b1;}; T{b1;}; ;", "nil^T({b:1})^T({a:2 b:1})"},
+      // An element that nothing takes goes with what waits for it.
+      {"{ a1 {c1;b2;}; ; d{f1;e2;}; ;", "{a:1 d:{e:2 f:1}}"},
   };
   for (const auto& [events, tree] : cases) EXPECT_EQ(Show(Build(events)), tree) << events;
 }
@@ -84,7 +95,7 @@ TEST(UnitBuilder, MisuseIsAnErrorOfTheModel) {
 }
 
 TEST(UnitBuilder, SurvivesAnySequenceOfEvents) {
-  constexpr std::string_view kEvents = "1-[[{;;;;aaT";
+  constexpr std::string_view kEvents = "1-[[{;;;;baaTS";
   std::mt19937 random(1);
   for (int round = 0; round < 2000; ++round) {
     std::string events = "{a[-;{a-;};[1;];];a";

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+#include "enterprise/common/por/unit.h"
+
+// A hash of a unit that equal units share, for sorting out those that UnitsEqual() calls equal
+// where CompareUnits() cannot: the order has ties between units that are not equal, and cycles.
+namespace Por::Util {
+
+struct UnitHash {
+  // The same for any two units that UnitsEqual() calls equal. Zeros of either sign hash alike, and
+  // the properties and traits count as sets.
+  std::uint64_t value = 0;
+  // The unit holds a NaN somewhere that equality looks, so it equals no other unit. A NaN hashes
+  // by its bits.
+  bool equals_only_itself = false;
+};
+
+// Linear in the size of the tree, except that a unit's traits are sorted by their hashes. A unit
+// deeper than kMaxUnitDepth throws Errors::TypeMismatch.
+UnitHash HashUnit(const View::Unit& unit);
+
+}  // namespace Por::Util
