@@ -159,11 +159,10 @@ auto& Held(auto& named) { return named.Held(); }
   }
 }
 
-// Put in the order of their names, traits are each added at the end unless namesakes place them;
-// namesakes keep the order they came in, and with it Add keeps what it would have kept.
+// Namesakes that no order separates keep the order they came in, so that a copy writes what its
+// source writes.
 [[gnu::noinline]] void AddInOrder(TraitsHolder& target, std::vector<TraitPtr>& traits) {
-  std::ranges::stable_sort(traits, std::less(), &View::Trait::Name);
-  for (TraitPtr& trait : traits) target.Add(std::move(trait));
+  target.Merge(std::move(traits), TraitsHolder::Apart::AsTheyCame);
 }
 
 // A unit of ours is copied by its exact type: its children are read straight from its holders and

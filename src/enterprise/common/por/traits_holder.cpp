@@ -88,11 +88,11 @@ void MergeSort(std::vector<TraitPtr>& items, Precedes precedes) {
   }
 }
 
-// Namesakes, given in the order they came, in an order that does not depend on it: where their
-// units are ordered, in that order. The sort starts from the namesakes by hash, and by arrival
-// among equal hashes, so that ties and cycles fall out alike and equal units lie together, the
-// first to come first, to be kept.
-std::vector<TraitPtr> OrderNamesakes(std::vector<TraitPtr>&& namesakes) {
+// Namesakes, given in the order they came, in the order of their units where it holds. Equal units
+// lie together by hash, and the first to come is kept. With ByHash the sort starts from the hash
+// order, so that ties and cycles fall out alike whatever the order of arrival; with AsTheyCame it
+// starts from the arrival order, which namesakes that are in order already keep.
+std::vector<TraitPtr> OrderNamesakes(std::vector<TraitPtr>&& namesakes, TraitsHolder::Apart apart) {
   struct Arrival {
     Util::UnitHash hash;
     std::size_t index;
@@ -105,22 +105,26 @@ std::vector<TraitPtr> OrderNamesakes(std::vector<TraitPtr>&& namesakes) {
   std::ranges::sort(arrivals, {},
                     [](const Arrival& a) { return std::pair(a.hash.value, a.index); });
 
-  std::vector<TraitPtr> kept;
-  kept.reserve(namesakes.size());
+  std::vector<std::size_t> kept_indices;
+  kept_indices.reserve(namesakes.size());
   std::vector<const View::Unit*> distinct;  // Those of the current hash that others may equal.
   for (auto arrival = arrivals.begin(); arrival != arrivals.end(); ++arrival) {
     if (arrival != arrivals.begin() && arrival[-1].hash.value != arrival->hash.value) {
       distinct.clear();
     }
-    TraitPtr& trait = namesakes[arrival->index];
-    const View::Unit& unit = trait->Unit();
+    const View::Unit& unit = namesakes[arrival->index]->Unit();
     if (!arrival->hash.equals_only_itself) {
       const auto equal = [&](const View::Unit* other) { return Util::UnitsEqual(*other, unit); };
       if (std::ranges::any_of(distinct, equal)) continue;
       distinct.push_back(&unit);
     }
-    kept.push_back(std::move(trait));
+    kept_indices.push_back(arrival->index);
   }
+  if (apart == TraitsHolder::Apart::AsTheyCame) std::ranges::sort(kept_indices);
+
+  std::vector<TraitPtr> kept;
+  kept.reserve(kept_indices.size());
+  for (const std::size_t index : kept_indices) kept.push_back(std::move(namesakes[index]));
   MergeSort(kept, Precedes);
   return kept;
 }
@@ -188,7 +192,7 @@ bool TraitsHolder::TryAppend(TraitPtr& trait) {
   return true;
 }
 
-void TraitsHolder::Merge(std::vector<TraitPtr>&& traits) {
+void TraitsHolder::Merge(std::vector<TraitPtr>&& traits, Apart apart) {
   if (traits.empty()) return;
   if (!traits_) traits_ = std::make_unique<std::vector<TraitPtr>>();
   std::vector<TraitPtr> held;
@@ -206,7 +210,7 @@ void TraitsHolder::Merge(std::vector<TraitPtr>&& traits) {
     for (; added != traits.end() && (*added)->Name() == name; ++added) {
       namesakes.push_back(std::move(*added));
     }
-    if (namesakes.size() > 1) namesakes = OrderNamesakes(std::move(namesakes));
+    if (namesakes.size() > 1) namesakes = OrderNamesakes(std::move(namesakes), apart);
     std::ranges::move(namesakes, std::back_inserter(merged));
   }
   std::ranges::move(old, held.end(), std::back_inserter(merged));

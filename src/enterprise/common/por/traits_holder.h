@@ -37,12 +37,16 @@ class TraitsHolder final : public Construction::Traits {
   // otherwise leaves it and returns false.
   bool TryAppend(TraitPtr& trait);
 
+  // Where namesakes that no order separates go: as a hash of each unit has them, so that they do
+  // not depend on the order they came in, or as they came, so that a copy of traits that are in
+  // order already keeps theirs.
+  enum class Apart { ByHash, AsTheyCame };
+
   // Adds `traits`, none of them null, which came in this order after those here, keeping the first
   // of namesakes with equal units. Namesakes go in the order of their units where it holds, and
-  // otherwise as a hash of each unit has them, not as they came. The time is n log n comparisons
-  // of namesakes' units. A unit deeper than kMaxUnitDepth throws Errors::TypeMismatch and leaves
-  // this collection empty.
-  void Merge(std::vector<TraitPtr>&& traits);
+  // otherwise as `apart` says. The time is n log n comparisons of namesakes' units. A unit deeper
+  // than kMaxUnitDepth throws Errors::TypeMismatch and leaves this collection empty.
+  void Merge(std::vector<TraitPtr>&& traits, Apart apart = Apart::ByHash);
 
  private:
   // Most units have no traits, and pay only for this null pointer.

@@ -580,5 +580,30 @@ TEST(CopyUnit, PutsTheItemsOfAForeignUnitInOrderOnceWhateverOrderTheyComeIn) {
   EXPECT_EQ(Show(&Util::GetProperty(*properties, "n000007").Unit()), "2");  // The later one stays.
 }
 
+// Namesakes of another module's unit may come against the order of their units.
+TEST(CopyUnit, PutsTheNamesakeTraitsOfAForeignUnitInOrderOnce) {
+  using namespace Testing::Foreign;
+  constexpr std::uint32_t kCount = 100'000;
+  const auto copy = [](bool reversed, UnitBlob& source_blob, UnitBlob& copy_blob) {
+    NamedTrees traits;
+    for (std::uint32_t i = 0; i < kCount; ++i) {
+      traits.emplace_back("t", Of(reversed ? kCount - 1 - i : i));
+    }
+    const Tree source = With(Composite({}), traits);
+    const auto start = std::chrono::steady_clock::now();
+    const UnitPtr result = Util::CopyUnit(*source, Factory());
+    const auto time = std::chrono::steady_clock::now() - start;
+    Util::WriteUnitBlob(*source, source_blob);
+    Util::WriteUnitBlob(*result, copy_blob);
+    return time;
+  };
+  UnitBlob in_order_source, in_order, reversed_source, reversed;
+  const auto time_in_order = copy(false, in_order_source, in_order);
+  // Adding each at the front took a hundred times as long.
+  EXPECT_LT(copy(true, reversed_source, reversed), 10 * time_in_order);
+  EXPECT_TRUE(in_order == in_order_source);  // Traits in order keep it.
+  EXPECT_TRUE(reversed == in_order);
+}
+
 }  // namespace
 }  // namespace Por
