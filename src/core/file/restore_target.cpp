@@ -147,7 +147,9 @@ bool RestoreTarget::CreateFile() {
     return Record(MakeFileError(FileErrors::AlreadyExists, kSource.At("MayCreate", __LINE__)));
   }
   if (existing && existing->GetUnixMode() != i_dir::iterator::kUnknown) {
-    replaced_mode_ = existing->GetUnixMode() & kPermissionBits;
+    replaced_mode_ = staging_.GrantedPermissions(directory_, name_.c_str(),
+                                                 existing->GetUnixMode() & kPermissionBits);
+    if (!TakeDirectoryError()) return false;
   }
   for (int attempt = 0; attempt < kStagingAttempts && !error_; ++attempt) {
     String staging_name = StagingName();
@@ -223,7 +225,11 @@ void RestoreTarget::SetDOSAttributes(std::uint32_t attributes) {
 
 bool RestoreTarget::SetUnixOwner(std::uint32_t owner, std::uint32_t group) {
   if (error_) return false;
-  directory_.SetUnixOwner(Place().c_str(), owner, group);
+  if (file_target_) {
+    staging_.SetOwner(directory_, *file_target_, Place().c_str(), owner, group);
+  } else {
+    directory_.SetUnixOwner(Place().c_str(), owner, group);
+  }
   const bool changed = !directory_.HasError();
   TakeDirectoryError(FileErrors::NotSupported);
   return changed && owner != i_dir::iterator::kUnknown && group != i_dir::iterator::kUnknown;
@@ -232,7 +238,11 @@ bool RestoreTarget::SetUnixOwner(std::uint32_t owner, std::uint32_t group) {
 void RestoreTarget::SetUnixPermissions(std::uint32_t mode) {
   if (error_) return;
   permissions_set_ = true;
-  directory_.SetUnixPermissions(Place().c_str(), mode);
+  if (file_target_) {
+    staging_.SetPermissions(directory_, *file_target_, Place().c_str(), mode);
+  } else {
+    directory_.SetUnixPermissions(Place().c_str(), mode);
+  }
   TakeDirectoryError(FileErrors::NotSupported);
 }
 

@@ -432,6 +432,28 @@ void posix_dir::SetUnixPermissions(const char16_t* name, std::uint32_t mode) {
   }
 }
 
+// Fails a change made through the descriptor of the file `name`, by the error in errno.
+void posix_dir::FailFileChange(const char16_t* name, Common::LineTag location) {
+  const int number = errno;
+  const std::string path = GetPath(name);
+  errno = number;
+  SetError(MapErrnoToFileError(FileErrors::AccessDenied, location,
+                               path.empty() ? nullptr : path.c_str()));
+}
+
+void posix_dir::SetFileOwner(posix_file& file, const char16_t* name, std::uint32_t uid,
+                             std::uint32_t gid) {
+  if (fchown(file.Descriptor(), uid, gid) != 0) {
+    FailFileChange(name, kSource.At("SetFileOwner", __LINE__));
+  }
+}
+
+void posix_dir::SetFilePermissions(posix_file& file, const char16_t* name, std::uint32_t mode) {
+  if (fchmod(file.Descriptor(), mode) != 0) {
+    FailFileChange(name, kSource.At("SetFilePermissions", __LINE__));
+  }
+}
+
 void posix_dir::SetAccessRights(const char16_t* name, const AccessRights* rights) {
   if (rights) return SetUnixPermissions(name, rights->mode);
   Common::SafeAssert("Access", kSource, __LINE__);
