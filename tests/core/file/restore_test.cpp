@@ -392,6 +392,47 @@ TEST_F(Restoring, KeepsAFileClosedWhenItsOwnerCannotBeSet) {
   EXPECT_EQ(Mode(), S_IFREG | 0700U);
 }
 
+// No POSIX entry keeps name flags, so this directory keeps those that it is asked to set.
+TEST_F(Restoring, SetsTheNameFlagsOnlyOnceTheOwnerAndModeAreSet) {
+  struct FlagKeepingDir : posix_dir {
+    using posix_dir::posix_dir;
+    void IOCTL(IoctlRequest& request) override {
+      if (request.code == SetEntryNameFlagsRequest::kCode) {
+        flags.push_back(static_cast<SetEntryNameFlagsRequest&>(request).value);
+      }
+      posix_dir::IOCTL(request);
+    }
+    void SetUnixOwner(const char16_t* name, std::uint32_t uid, std::uint32_t gid) override {
+      if (refused) return SetError(MakeError(0x40014));
+      posix_dir::SetUnixOwner(name, uid, gid);
+    }
+    std::vector<std::uint64_t> flags;
+    bool refused = false;
+  } dir(inside_);
+
+  const struct {
+    Chunks chunks;
+    bool refused;
+    std::vector<std::uint64_t> flags;
+  } cases[] = {
+      {{{10, U32(5)}, Type(3)}, false, {5}},
+      {{Type(3, kUnknown), {10, U32(6)}}, false, {6}},
+      {{Type(3)}, false, {}},
+      {{{10, U32(5)}, Type(3)}, true, {}},
+  };
+  callback_.decision = Decision::Ignore;
+  for (const auto& [chunks, refused, flags] : cases) {
+    SCOPED_TRACE(testing::PrintToString(chunks));
+    dir.flags.clear();
+    dir.refused = refused;
+    MemoryChunkStream stream(chunks);
+    EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream, &callback_})), IsEmpty());
+    EXPECT_EQ(dir.flags, flags);
+    EXPECT_EQ(Mode() & S_IFMT, S_IFIFO);
+    fs::remove(entry_);
+  }
+}
+
 TEST_F(Restoring, GrantsNothingForAnUnknownModeOrOwner) {
   EXPECT_THAT(RestoreFrom({Type(3, kUnknown)}), IsEmpty());
   EXPECT_EQ(Mode(), S_IFIFO | 0600U);
