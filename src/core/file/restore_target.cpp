@@ -198,8 +198,22 @@ bool RestoreTarget::PutInPlace() {
   if (error_) return false;
   directory_.Rename(staging_name_->c_str(), name_.c_str());
   if (!TakeDirectoryError()) return false;
+  // Whoever may write to the directory can swap the file between the check and the rename. The
+  // private name then is gone, and what took it stays.
+  if (!IsAtItsName()) {
+    return Record(MakeFileError(FileErrors::Open, kSource.At("PutInPlace", __LINE__)));
+  }
   staging_name_.reset();
   return true;
+}
+
+// False only when the name is seen to lead elsewhere: the file has taken it, and failing to look
+// is no reason to report that it has not.
+bool RestoreTarget::IsAtItsName() {
+  if (!readable_directory_ || !inode_) return true;
+  const auto placed = Own(readable_directory_->GetIterator(name_.c_str()));
+  const Error error = directory_.TakeError();
+  return placed ? placed->GetInode() == inode_ : error.Code() != FileErrors::NotFound;
 }
 
 bool RestoreTarget::MayCreateNode(EntryKind kind, std::uint32_t mode, DeviceNumbers device) {

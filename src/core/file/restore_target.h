@@ -87,8 +87,8 @@ class RestoreTarget : Common::NonCopyable {
   bool CheckStillInPlace();
 
   // Gives a regular file its name. A file that got no permissions takes those of the file it
-  // replaces, without the set-id bits, or else the default ones. Nothing changes the entry
-  // afterwards.
+  // replaces, without the set-id bits, or else the default ones. Fails when the name then leads to
+  // anything else. Nothing changes the entry afterwards.
   bool PutInPlace();
 
   // What the directory does not support is no failure.
@@ -106,6 +106,7 @@ class RestoreTarget : Common::NonCopyable {
   template <class Create>
   bool MayCreate(EntryKind kind, Create create);
   bool CheckPlace(EntryKind kind);
+  bool IsAtItsName();
   bool CreateFile();
   Common::String StagingName() const;
   const Common::String& Place() const { return staging_name_ ? *staging_name_ : name_; }

@@ -804,6 +804,23 @@ TEST_F(Restoring, ChangesNothingThatTookTheNameOfItsFileMeanwhile) {
   }
 }
 
+// The rename is the one step by name that nothing can check beforehand.
+TEST_F(Restoring, FailsWhenItsFileIsSwappedJustBeforeItTakesItsName) {
+  struct SwappingDir : posix_dir {
+    using posix_dir::posix_dir;
+    void Rename(const char16_t* from, const char16_t* to) override {
+      const std::string path = GetPath(from);
+      fs::remove(path);
+      fs::create_symlink("intruder", path);
+      posix_dir::Rename(from, to);
+    }
+  } dir(inside_);
+  MemoryChunkStream stream({{4, "data"}});
+  EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40007));
+  EXPECT_EQ(fs::read_symlink(entry_), "intruder");
+  EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+}
+
 TEST_F(RestoringOverAFile, ReplacesOnlyAFileThatTookTheNameMeanwhile) {
   struct Intruder : BackupCallback {
     void ReportProgress(std::uint64_t) override {
