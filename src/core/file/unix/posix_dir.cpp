@@ -432,8 +432,10 @@ void posix_dir::SetUnixPermissions(const char16_t* name, std::uint32_t mode) {
   }
 }
 
-// Fails a change made through the descriptor of the file `name`, by the error in errno.
-void posix_dir::FailFileChange(const char16_t* name, Common::LineTag location) {
+// Sets the last error after a change made through the descriptor of the file `name`: none when
+// `result` is 0, else that of errno.
+void posix_dir::TakeFileChangeResult(int result, const char16_t* name, Common::LineTag location) {
+  if (result == 0) return ClearError();
   const int number = errno;
   const std::string path = GetPath(name);
   errno = number;
@@ -443,15 +445,13 @@ void posix_dir::FailFileChange(const char16_t* name, Common::LineTag location) {
 
 void posix_dir::SetFileOwner(posix_file& file, const char16_t* name, std::uint32_t uid,
                              std::uint32_t gid) {
-  if (fchown(file.Descriptor(), uid, gid) != 0) {
-    FailFileChange(name, kSource.At("SetFileOwner", __LINE__));
-  }
+  TakeFileChangeResult(fchown(file.Descriptor(), uid, gid), name,
+                       kSource.At("SetFileOwner", __LINE__));
 }
 
 void posix_dir::SetFilePermissions(posix_file& file, const char16_t* name, std::uint32_t mode) {
-  if (fchmod(file.Descriptor(), mode) != 0) {
-    FailFileChange(name, kSource.At("SetFilePermissions", __LINE__));
-  }
+  TakeFileChangeResult(fchmod(file.Descriptor(), mode), name,
+                       kSource.At("SetFilePermissions", __LINE__));
 }
 
 void posix_dir::SetAccessRights(const char16_t* name, const AccessRights* rights) {

@@ -110,7 +110,7 @@ class posix_dir : public rio_dir {
                    Call call);
   bool RequirePath(const std::string& path, Common::ErrorCode code, Common::LineTag location);
   bool RequireNoLink(const std::string& path, Common::LineTag location);
-  void FailFileChange(const char16_t* name, Common::LineTag location);
+  void TakeFileChangeResult(int result, const char16_t* name, Common::LineTag location);
 
   void Serve(SetEntryTimesRequest& request);
   void Serve(BackupEntryRequest& request);
