@@ -66,6 +66,9 @@ RestoreTarget::~RestoreTarget() {
   if (!failed || !kind_ || kind_ == EntryKind::Directory) return;
   try {
     DropFailure();
+    // Removing takes away a name, never what a link leads to. A neighbour who swaps the name
+    // between the check and the removal must be able to remove names here, so loses only what
+    // they could remove themselves; in a sticky directory they cannot swap it at all.
     if (CheckStillInPlace()) directory_.Remove(Place().c_str());
   } catch (const std::bad_alloc&) {
     // Leaving the entry is better than removing what may be another.
