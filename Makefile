@@ -8,8 +8,11 @@ CMAKE_FLAGS ?=
 JOBS := $(shell nproc)
 SOURCES = $(shell find src host examples tests $(wildcard bench) -name '*.h' -o -name '*.cpp')
 
+# The groups of packages.txt.
+PACKAGES := $(addprefix packages-,build format lint fuzz)
+
 .NOTPARALLEL:
-.PHONY: all run test sanitize fuzz bench install format format-check lint clean packages
+.PHONY: all run test sanitize fuzz bench install format format-check lint clean $(PACKAGES)
 
 all: build-release
 
@@ -31,23 +34,26 @@ install: configure-release
 	cmake --build --preset release --target qado_backup_command_addon
 	DESTDIR=$(DESTDIR) cmake --install build/release --prefix $(PREFIX)
 
-format: packages
+format: packages-format
 	@clang-format -i $(SOURCES)
 
-format-check: packages
+format-check: packages-format
 	@clang-format --dry-run -Werror $(SOURCES)
 
-lint: build-release
+lint: packages-lint build-release
 	run-clang-tidy -quiet -j $(JOBS) -p build/release '^$(CURDIR)/(src|host|examples)/'
 
 clean:
 	rm -rf build
 
-packages:
-	@tools/install-packages.sh
+# Each installs what is missing of its group.
+$(PACKAGES): packages-%:
+	@tools/install-packages.sh $*
 
-configure-%: packages
+configure-%: packages-build
 	cmake --preset $* $(CMAKE_FLAGS)
+
+configure-fuzz: packages-fuzz
 
 build-%: configure-%
 	cmake --build --preset $* --parallel $(JOBS)

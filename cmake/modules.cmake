@@ -24,6 +24,14 @@ function(qado_export_only target)
   endif()
 endfunction()
 
+# qado_set_runpath(<target> <path>)
+# Where the module finds the libraries beside it once installed. The build tree has the same layout,
+# so the module is built with that path: a path rewritten at install is padded in the build tree
+# with empty entries, which the loader reads as the working directory.
+function(qado_set_runpath target path)
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH ${path} BUILD_WITH_INSTALL_RPATH ON)
+endfunction()
+
 # qado_add_agent_library(<name> SOURCES <file>... EXPORTS <symbol pattern>... [LINK <target>...])
 # A stand-in for one of the agent's libraries. The layers link it as Agent::<name>.
 function(qado_add_agent_library name)
@@ -32,6 +40,6 @@ function(qado_add_agent_library name)
   add_library(Agent::${name} ALIAS agent_${name})
   target_link_libraries(agent_${name} PRIVATE qado_headers ${arg_LINK})
   qado_export_only(agent_${name} ${arg_EXPORTS})
-  set_property(TARGET agent_${name} PROPERTY INSTALL_RPATH $ORIGIN)
+  qado_set_runpath(agent_${name} $ORIGIN)
   install(TARGETS agent_${name} LIBRARY DESTINATION lib COMPONENT stand-ins EXCLUDE_FROM_ALL)
 endfunction()

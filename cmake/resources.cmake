@@ -10,7 +10,7 @@ function(qado_ship_with_resources target)
                      COMMAND Python3::Interpreter ${tool} archive ${table} $<TARGET_FILE:${target}>)
 
   # Stripping throws the archive away, so the installed file gets it once more afterwards.
-  set_property(TARGET ${target} PROPERTY INSTALL_RPATH $ORIGIN)
+  qado_set_runpath(${target} $ORIGIN)
   install(TARGETS ${target} LIBRARY DESTINATION lib COMPONENT library)
   install(CODE "
     set(module \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/$<TARGET_FILE_NAME:${target}>\")

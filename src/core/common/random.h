@@ -4,10 +4,12 @@
 
 namespace Common {
 
-// Fills `buffer` from /dev/random when `blocking`, else from /dev/urandom. Any thread may call it.
+// Fills `buffer` from the kernel's generator, or where that cannot be asked from /dev/random when
+// `blocking`, else from /dev/urandom. Any thread may call it.
 //
-// A device that cannot be opened or read raises an assertion. The blocking mode then fails; the
-// ordinary mode falls back on the C library's generator, so it is not for secrets.
+// When neither serves, a device that cannot be opened or read raises an assertion. The blocking
+// mode then fails; the ordinary mode falls back on the C library's generator, so it is not for
+// secrets.
 bool ReadRandomBytes(void* buffer, std::uint32_t size, bool blocking);
 
 }  // namespace Common

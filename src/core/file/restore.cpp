@@ -174,7 +174,9 @@ void CommonRestoreChunkProcessor::CreateFromTypeRecord(std::string_view details)
 }
 
 void CommonRestoreChunkProcessor::Finish(const BackupRequest& request) {
-  if (!(target_.IsCreated() ? target_.CheckStillInPlace() : target_.MayCreateFile())) return;
+  // A file is changed through the open file alone, and checked where it takes its name.
+  const bool created = target_.IsCreated() || target_.MayCreateFile();
+  if (!created || (!target_.FileTarget() && !target_.CheckStillInPlace())) return;
   if (attributes_ != kUnknown) target_.SetDOSAttributes(attributes_);
   if (times_.modification != 0 || times_.creation != 0) {
     target_.SetTimes(times_.modification, times_.creation, 0);

@@ -66,6 +66,9 @@ RestoreTarget::~RestoreTarget() {
   if (!failed || !kind_ || kind_ == EntryKind::Directory) return;
   try {
     DropFailure();
+    // Removing takes away a name, never what a link leads to. A neighbour who swaps the name
+    // between the check and the removal must be able to remove names here, so loses only what
+    // they could remove themselves; in a sticky directory they cannot swap it at all.
     if (CheckStillInPlace()) directory_.Remove(Place().c_str());
   } catch (const std::bad_alloc&) {
     // Leaving the entry is better than removing what may be another.
@@ -147,7 +150,9 @@ bool RestoreTarget::CreateFile() {
     return Record(MakeFileError(FileErrors::AlreadyExists, kSource.At("MayCreate", __LINE__)));
   }
   if (existing && existing->GetUnixMode() != i_dir::iterator::kUnknown) {
-    replaced_mode_ = existing->GetUnixMode() & kPermissionBits;
+    replaced_mode_ = staging_.GrantedPermissions(directory_, name_.c_str(),
+                                                 existing->GetUnixMode() & kPermissionBits);
+    if (!TakeDirectoryError()) return false;
   }
   for (int attempt = 0; attempt < kStagingAttempts && !error_; ++attempt) {
     String staging_name = StagingName();
@@ -196,8 +201,22 @@ bool RestoreTarget::PutInPlace() {
   if (error_) return false;
   directory_.Rename(staging_name_->c_str(), name_.c_str());
   if (!TakeDirectoryError()) return false;
+  // Whoever may write to the directory can swap the file between the check and the rename. The
+  // private name then is gone, and what took it stays.
+  if (!IsAtItsName()) {
+    return Record(MakeFileError(FileErrors::Open, kSource.At("PutInPlace", __LINE__)));
+  }
   staging_name_.reset();
   return true;
+}
+
+// False only when the name is seen to lead elsewhere: the file has taken it, and failing to look
+// is no reason to report that it has not.
+bool RestoreTarget::IsAtItsName() {
+  if (!readable_directory_ || !inode_) return true;
+  const auto placed = Own(readable_directory_->GetIterator(name_.c_str()));
+  const Error error = directory_.TakeError();
+  return placed ? placed->GetInode() == inode_ : error.Code() != FileErrors::NotFound;
 }
 
 bool RestoreTarget::MayCreateNode(EntryKind kind, std::uint32_t mode, DeviceNumbers device) {
@@ -223,7 +242,11 @@ void RestoreTarget::SetDOSAttributes(std::uint32_t attributes) {
 
 bool RestoreTarget::SetUnixOwner(std::uint32_t owner, std::uint32_t group) {
   if (error_) return false;
-  directory_.SetUnixOwner(Place().c_str(), owner, group);
+  if (file_target_) {
+    staging_.SetOwner(directory_, *file_target_, Place().c_str(), owner, group);
+  } else {
+    directory_.SetUnixOwner(Place().c_str(), owner, group);
+  }
   const bool changed = !directory_.HasError();
   TakeDirectoryError(FileErrors::NotSupported);
   return changed && owner != i_dir::iterator::kUnknown && group != i_dir::iterator::kUnknown;
@@ -232,7 +255,11 @@ bool RestoreTarget::SetUnixOwner(std::uint32_t owner, std::uint32_t group) {
 void RestoreTarget::SetUnixPermissions(std::uint32_t mode) {
   if (error_) return;
   permissions_set_ = true;
-  directory_.SetUnixPermissions(Place().c_str(), mode);
+  if (file_target_) {
+    staging_.SetPermissions(directory_, *file_target_, Place().c_str(), mode);
+  } else {
+    directory_.SetUnixPermissions(Place().c_str(), mode);
+  }
   TakeDirectoryError(FileErrors::NotSupported);
 }
 

@@ -25,6 +25,19 @@ class StagingFiles {
   // The permissions of a file that the stream gives none.
   virtual std::uint32_t DefaultMode() const = 0;
 
+  // Each changes a file that Create made through the open file, never through a name, since
+  // whoever may write to the directory can swap that. `name` is the file's, for the error alone.
+  // A failure is the directory's last error.
+  virtual void SetOwner(o_dir& directory, o_file& file, const char16_t* name, std::uint32_t owner,
+                        std::uint32_t group) const = 0;
+  virtual void SetPermissions(o_dir& directory, o_file& file, const char16_t* name,
+                              std::uint32_t mode) const = 0;
+
+  // What the permission bits `mode` of the entry `name` grant, as a file that replaces it takes
+  // them over. A failure is the directory's last error.
+  virtual std::uint32_t GrantedPermissions(o_dir& directory, const char16_t* name,
+                                           std::uint32_t mode) const = 0;
+
  protected:
   ~StagingFiles() = default;
 };
@@ -40,7 +53,8 @@ class StagingFiles {
 //
 // The entry stays inside the directory: its name may neither climb out nor lead through a link,
 // such as one that an earlier restore made. The directory works by path, so another process that
-// can write to it can still slip a link in between a check and the call that follows it.
+// can write to it can still slip a link in between a check and the call that follows it. A regular
+// file is therefore changed through the open file alone, and its one step by name is the rename.
 class RestoreTarget : Common::NonCopyable {
  public:
   // `directory` and `staging` must outlive the target. A name that leaves the directory is the
@@ -68,12 +82,13 @@ class RestoreTarget : Common::NonCopyable {
   bool MayCreateLink(const char16_t* link_target);
 
   // Fails when the name no longer leads to the entry that was created. The operations below go by
-  // name, so this comes before them after anything that may have taken long.
+  // name for every entry but a regular file, so this comes before them after anything that may
+  // have taken long.
   bool CheckStillInPlace();
 
   // Gives a regular file its name. A file that got no permissions takes those of the file it
-  // replaces, without the set-id bits, or else the default ones. Nothing changes the entry
-  // afterwards.
+  // replaces, without the set-id bits, or else the default ones. Fails when the name then leads to
+  // anything else. Nothing changes the entry afterwards.
   bool PutInPlace();
 
   // What the directory does not support is no failure.
@@ -91,6 +106,7 @@ class RestoreTarget : Common::NonCopyable {
   template <class Create>
   bool MayCreate(EntryKind kind, Create create);
   bool CheckPlace(EntryKind kind);
+  bool IsAtItsName();
   bool CreateFile();
   Common::String StagingName() const;
   const Common::String& Place() const { return staging_name_ ? *staging_name_ : name_; }

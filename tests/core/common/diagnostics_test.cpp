@@ -1,9 +1,14 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -103,18 +108,46 @@ TEST_F(SettingsDeathTest, TheLogFileHasTheTextBeforeTheAbort) {
   std::fclose(file);
 }
 
-[[noreturn]] void ReadRandomBytesWithoutDescriptors() {
-  const rlimit none{0, 0};
-  setrlimit(RLIMIT_NOFILE, &none);
-  std::uint64_t bytes = 0;
-  const bool blocking = ReadRandomBytes(&bytes, sizeof bytes, /*blocking=*/true);
-  const bool ordinary = ReadRandomBytes(&bytes, sizeof bytes, /*blocking=*/false);
-  std::_Exit(!blocking && ordinary && bytes != 0 ? 3 : 4);
+// As where the kernel is too old for it, or a sandbox refuses it.
+bool RefuseGetrandom() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-TEST_F(SettingsDeathTest, WithoutARandomDeviceOnlyTheOrdinaryModeFallsBack) {
+// Exits with 1, plus 2 when the blocking mode succeeded and 4 when the ordinary one did.
+[[noreturn]] void ReadRandomBytesWith(bool descriptors, bool getrandom) {
+  if (!getrandom && !RefuseGetrandom()) std::_Exit(0);
+  const rlimit none{0, 0};
+  if (!descriptors) setrlimit(RLIMIT_NOFILE, &none);
+  std::uint64_t bytes = 0;
+  const bool blocking = ReadRandomBytes(&bytes, sizeof bytes, /*blocking=*/true);
+  std::uint64_t more = 0;
+  const bool ordinary = ReadRandomBytes(&more, sizeof more, /*blocking=*/false) && more != 0;
+  std::_Exit(1 + 2 * blocking + 4 * ordinary);
+}
+
+TEST_F(SettingsDeathTest, RandomBytesComeFromTheKernelThenTheDeviceAndOnlyThenTheFallback) {
   setenv(kActions, "log", 1);
-  EXPECT_EXIT(ReadRandomBytesWithoutDescriptors(), ExitedWithCode(3), "Can't open random device");
+  const struct {
+    bool descriptors, getrandom;
+    int status;
+    const char* output;
+  } cases[] = {
+      {false, true, 7, "^$"},
+      {true, false, 7, "^$"},
+      {false, false, 5, "Can't open random device"},
+  };
+  for (const auto& [descriptors, getrandom, status, output] : cases) {
+    EXPECT_EXIT(ReadRandomBytesWith(descriptors, getrandom), ExitedWithCode(status), output)
+        << descriptors << getrandom;
+  }
 }
 
 [[noreturn]] void CloseTwice() {

@@ -74,6 +74,7 @@ TEST(ParseUnsignedText, ReadsDecimalAndMarkedHexadecimal) {
   const struct {
     const char16_t* text;
     std::optional<std::uint64_t> expected;
+    std::uint8_t radix = 10;
   } cases[] = {
       {u" 42  ", 42},
       {u"0x1F", 31},
@@ -89,11 +90,20 @@ TEST(ParseUnsignedText, ReadsDecimalAndMarkedHexadecimal) {
       {u"-1", {}},
       {u"18446744073709551615", ~0ULL},
       {u"18446744073709551616", {}},
+      // The largest digit is one below the radix.
+      {u"129", 129},
+      {u"12a", {}},
+      {u"0x1g", {}},
+      {u"1gh", {}},
+      {u"1f", 31, 16},
+      {u"1g", {}, 16},
+      {u"17", 15, 8},
+      {u"18", {}, 8},
   };
-  for (const auto& [text, expected] : cases) {
+  for (const auto& [text, expected, radix] : cases) {
     std::uint64_t value = 0;
-    EXPECT_EQ(ParseUnsignedText(value, text) ? std::optional(value) : std::nullopt, expected)
-        << ToUtf8(text);
+    EXPECT_EQ(ParseUnsignedText(value, text, radix) ? std::optional(value) : std::nullopt, expected)
+        << ToUtf8(text) << " in base " << +radix;
   }
 }
 

@@ -96,9 +96,24 @@ std::map<fs::path, std::string> Survey(const fs::path& root) {
   return entries;
 }
 
+constexpr std::uint32_t kNobody = 65534;
+
+// An access ACL as the kernel stores it: version 2, then a tag, permissions and an id for each
+// entry. It gives the owner rw-, the owning group `group`, nobody `nobody` within `mask`, and
+// others nothing.
+std::string AccessAcl(std::uint16_t group, std::uint16_t nobody, std::uint16_t mask) {
+  const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
+    return U16(tag) + U16(permissions) + U32(id);
+  };
+  return U32(2) + entry(0x01, 6, kUnknown) + entry(0x02, nobody, kNobody) +
+         entry(0x04, group, kUnknown) + entry(0x10, mask, kUnknown) + entry(0x20, 0, kUnknown);
+}
+
 struct OwnerRefusingDir : posix_dir {
   using posix_dir::posix_dir;
-  void SetUnixOwner(const char16_t*, std::uint32_t, std::uint32_t) override { SetError(refusal); }
+  void SetFileOwner(posix_file&, const char16_t*, std::uint32_t, std::uint32_t) override {
+    SetError(refusal);
+  }
   Common::Error refusal = MakeError(0x40014);
 };
 
@@ -377,6 +392,47 @@ TEST_F(Restoring, KeepsAFileClosedWhenItsOwnerCannotBeSet) {
   EXPECT_EQ(Mode(), S_IFREG | 0700U);
 }
 
+// No POSIX entry keeps name flags, so this directory keeps those that it is asked to set.
+TEST_F(Restoring, SetsTheNameFlagsOnlyOnceTheOwnerAndModeAreSet) {
+  struct FlagKeepingDir : posix_dir {
+    using posix_dir::posix_dir;
+    void IOCTL(IoctlRequest& request) override {
+      if (request.code == SetEntryNameFlagsRequest::kCode) {
+        flags.push_back(static_cast<SetEntryNameFlagsRequest&>(request).value);
+      }
+      posix_dir::IOCTL(request);
+    }
+    void SetUnixOwner(const char16_t* name, std::uint32_t uid, std::uint32_t gid) override {
+      if (refused) return SetError(MakeError(0x40014));
+      posix_dir::SetUnixOwner(name, uid, gid);
+    }
+    std::vector<std::uint64_t> flags;
+    bool refused = false;
+  } dir(inside_);
+
+  const struct {
+    Chunks chunks;
+    bool refused;
+    std::vector<std::uint64_t> flags;
+  } cases[] = {
+      {{{10, U32(5)}, Type(3)}, false, {5}},
+      {{Type(3, kUnknown), {10, U32(6)}}, false, {6}},
+      {{Type(3)}, false, {}},
+      {{{10, U32(5)}, Type(3)}, true, {}},
+  };
+  callback_.decision = Decision::Ignore;
+  for (const auto& [chunks, refused, flags] : cases) {
+    SCOPED_TRACE(testing::PrintToString(chunks));
+    dir.flags.clear();
+    dir.refused = refused;
+    MemoryChunkStream stream(chunks);
+    EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream, &callback_})), IsEmpty());
+    EXPECT_EQ(dir.flags, flags);
+    EXPECT_EQ(Mode() & S_IFMT, S_IFIFO);
+    fs::remove(entry_);
+  }
+}
+
 TEST_F(Restoring, GrantsNothingForAnUnknownModeOrOwner) {
   EXPECT_THAT(RestoreFrom({Type(3, kUnknown)}), IsEmpty());
   EXPECT_EQ(Mode(), S_IFIFO | 0600U);
@@ -554,24 +610,12 @@ class RestoringOverAFile : public Restoring {
     WriteFile(entry_, "old contents");
     ASSERT_EQ(chmod(entry_.c_str(), 0640), 0);
     if (!SetAttribute(entry_, "user.old", "kept")) GTEST_SKIP() << "no extended attributes here";
-    if (!SetAttribute(entry_, "system.posix_acl_access", AccessAcl(kNobody))) {
+    if (!SetAttribute(entry_, "system.posix_acl_access", AccessAcl(4, 4, 4))) {
       GTEST_SKIP() << "no ACLs here";
     }
     fs::create_hard_link(entry_, scratch_ / "other");
     SetModificationTime(entry_, {1'000'000, 0});
   }
-
-  // An access ACL as the kernel stores it: version 2, then a tag, permissions and an id for each
-  // entry. This one lets `reader` read as well.
-  static std::string AccessAcl(std::uint32_t reader) {
-    const auto entry = [](std::uint16_t tag, std::uint16_t permissions, std::uint32_t id) {
-      return U16(tag) + U16(permissions) + U32(id);
-    };
-    return U32(2) + entry(0x01, 6, kUnknown) + entry(0x02, 4, reader) + entry(0x04, 4, kUnknown) +
-           entry(0x10, 4, kUnknown) + entry(0x20, 0, kUnknown);
-  }
-
-  static constexpr std::uint32_t kNobody = 65534;
 };
 
 TEST_F(RestoringOverAFile, KeepsOnlyWhatTheStreamHoldsAndLeavesTheOtherNames) {
@@ -586,7 +630,7 @@ TEST_F(RestoringOverAFile, KeepsOnlyWhatTheStreamHoldsAndLeavesTheOtherNames) {
   EXPECT_NE(Status(entry_).st_ino, old_inode);
   EXPECT_EQ(Survey(scratch_.Path()).at("other"), other_before);
 
-  const std::string acl = AccessAcl(kNobody);
+  const std::string acl = AccessAcl(4, 4, 4);
   EXPECT_THAT(RestoreFrom({{4, "newer"}, Attribute("system.posix_acl_access", acl), Type(0, 0640)}),
               IsEmpty());
   EXPECT_EQ(ReadFile(entry_), "newer");
@@ -698,6 +742,83 @@ TEST_F(RestoringOverAFile, WritesTheFileForItsOwnerAloneUntilItGetsItsMode) {
     EXPECT_EQ(Mode(), S_IFREG | mode);
     EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
   }
+}
+
+// With an ACL, the group bits of the mode are the mask, which may be wider than what the owning
+// group has.
+TEST_F(RestoringOverAFile, GrantsTheGroupOnlyWhatItsAclEntryAllowedWithinTheMask) {
+  const struct {
+    std::uint16_t group, nobody, mask;
+    mode_t mode;
+  } cases[] = {
+      {4, 7, 7, 0640}, {7, 4, 4, 0640}, {6, 0, 5, 0640}, {6, 7, 7, 0660}, {0, 7, 7, 0600},
+  };
+  for (const auto& [group, nobody, mask, mode] : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::tuple(group, nobody, mask)));
+    ASSERT_TRUE(SetAttribute(entry_, "system.posix_acl_access", AccessAcl(group, nobody, mask)));
+    ASSERT_THAT(RestoreFrom({{4, "new"}}), IsEmpty());
+    EXPECT_EQ(Mode(), S_IFREG | mode);
+  }
+}
+
+// Whoever may write to the directory can put anything in place of the file being written, up to
+// the last moment that the restore lets anyone else run: the report of the last block.
+TEST_F(Restoring, ChangesNothingThatTookTheNameOfItsFileMeanwhile) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away, so the owner shows nothing";
+  struct Swapper : BackupCallback {
+    void ReportProgress(std::uint64_t size) override {
+      if (size == kBackupBlockSize) return;
+      for (const fs::path& path : fs::directory_iterator(inside)) {
+        fs::remove(path);
+        swap_in(path);
+      }
+    }
+    bool IsCancelled() override { return false; }
+    Decision AskDecision(const Common::Error&, const Common::String&) override {
+      return Decision::Abort;
+    }
+    fs::path inside;
+    std::function<void(const fs::path&)> swap_in;
+  } swapper;
+  swapper.inside = inside_;
+  const fs::path outside = scratch_ / "outside/file";
+  WriteFile(outside, "precious");
+  ASSERT_EQ(chown(outside.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(outside.c_str(), 0600), 0);
+  const auto before = Survey(outside.parent_path());
+
+  const std::function<void(const fs::path&)> swaps[] = {
+      [&](const fs::path& path) { fs::create_symlink(outside, path); },
+      [&](const fs::path& path) { fs::create_hard_link(outside, path); },
+  };
+  for (const auto& swap_in : swaps) {
+    swapper.swap_in = swap_in;
+    MemoryChunkStream stream(
+        {{4, Pattern(40'000)}, Type(0, 06777), Attribute("user.a", "x"), {5, U64(1000) + U64(0)}});
+    EXPECT_THAT(CausesOf(Restore(dir_, u"entry", {&stream, &swapper})), ElementsAre(0x40007));
+    EXPECT_EQ(Survey(outside.parent_path()), before);
+    // What took the name is left to whoever put it there.
+    ASSERT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(entry_)));
+    fs::remove(fs::directory_iterator(inside_)->path());
+  }
+}
+
+// The rename is the one step by name that nothing can check beforehand.
+TEST_F(Restoring, FailsWhenItsFileIsSwappedJustBeforeItTakesItsName) {
+  struct SwappingDir : posix_dir {
+    using posix_dir::posix_dir;
+    void Rename(const char16_t* from, const char16_t* to) override {
+      const std::string path = GetPath(from);
+      fs::remove(path);
+      fs::create_symlink("intruder", path);
+      posix_dir::Rename(from, to);
+    }
+  } dir(inside_);
+  MemoryChunkStream stream({{4, "data"}});
+  EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40007));
+  EXPECT_EQ(fs::read_symlink(entry_), "intruder");
+  EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
 }
 
 TEST_F(RestoringOverAFile, ReplacesOnlyAFileThatTookTheNameMeanwhile) {

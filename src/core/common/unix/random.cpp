@@ -1,6 +1,7 @@
 #include "core/common/random.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,14 +54,30 @@ class RandomDevice : NonCopyable {
   int descriptor_ = -1;
 };
 
+// The kernel's generator needs no descriptor, so it works where the devices are missing, as in a
+// chroot. Returns the end of `buffer` that it could not fill.
+std::span<unsigned char> ReadFromKernel(std::span<unsigned char> buffer, bool blocking) {
+  while (!buffer.empty()) {
+    const ssize_t count = getrandom(buffer.data(), buffer.size(), blocking ? GRND_RANDOM : 0);
+    if (count > 0) {
+      buffer = buffer.subspan(count);
+    } else if (count == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  return buffer;
+}
+
 COMMON_MODULE_LIFETIME RandomDevice ordinary_device("/dev/urandom");
 COMMON_MODULE_LIFETIME RandomDevice blocking_device("/dev/random");
 
 }  // namespace
 
 bool ReadRandomBytes(void* buffer, std::uint32_t size, bool blocking) {
+  auto unfilled = ReadFromKernel({static_cast<unsigned char*>(buffer), size}, blocking);
+  if (unfilled.empty()) return true;
   RandomDevice& device = blocking ? blocking_device : ordinary_device;
-  const auto unfilled = device.Read({static_cast<unsigned char*>(buffer), size});
+  unfilled = device.Read(unfilled);
   if (unfilled.empty()) return true;
   if (blocking) return false;
 

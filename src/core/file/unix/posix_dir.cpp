@@ -432,6 +432,28 @@ void posix_dir::SetUnixPermissions(const char16_t* name, std::uint32_t mode) {
   }
 }
 
+// Sets the last error after a change made through the descriptor of the file `name`: none when
+// `result` is 0, else that of errno.
+void posix_dir::TakeFileChangeResult(int result, const char16_t* name, Common::LineTag location) {
+  if (result == 0) return ClearError();
+  const int number = errno;
+  const std::string path = GetPath(name);
+  errno = number;
+  SetError(MapErrnoToFileError(FileErrors::AccessDenied, location,
+                               path.empty() ? nullptr : path.c_str()));
+}
+
+void posix_dir::SetFileOwner(posix_file& file, const char16_t* name, std::uint32_t uid,
+                             std::uint32_t gid) {
+  TakeFileChangeResult(fchown(file.Descriptor(), uid, gid), name,
+                       kSource.At("SetFileOwner", __LINE__));
+}
+
+void posix_dir::SetFilePermissions(posix_file& file, const char16_t* name, std::uint32_t mode) {
+  TakeFileChangeResult(fchmod(file.Descriptor(), mode), name,
+                       kSource.At("SetFilePermissions", __LINE__));
+}
+
 void posix_dir::SetAccessRights(const char16_t* name, const AccessRights* rights) {
   if (rights) return SetUnixPermissions(name, rights->mode);
   Common::SafeAssert("Access", kSource, __LINE__);

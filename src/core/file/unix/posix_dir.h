@@ -81,6 +81,12 @@ class posix_dir : public rio_dir {
   // without waiting, and O_TRUNC takes effect only once the lock is held.
   [[nodiscard]] virtual posix_file* Open(const char* path, int flags, bool shared, mode_t mode);
 
+  // The same as SetUnixOwner and SetUnixPermissions for a file that this directory opened, through
+  // its descriptor, so that no name is followed. `name` is the file's, for the error alone.
+  virtual void SetFileOwner(posix_file& file, const char16_t* name, std::uint32_t uid,
+                            std::uint32_t gid);
+  virtual void SetFilePermissions(posix_file& file, const char16_t* name, std::uint32_t mode);
+
   const std::string& NativePath() const { return path_; }
 
   // The native path of an entry. Each clears the last error; or sets it and gives an empty path,
@@ -104,6 +110,7 @@ class posix_dir : public rio_dir {
                    Call call);
   bool RequirePath(const std::string& path, Common::ErrorCode code, Common::LineTag location);
   bool RequireNoLink(const std::string& path, Common::LineTag location);
+  void TakeFileChangeResult(int result, const char16_t* name, Common::LineTag location);
 
   void Serve(SetEntryTimesRequest& request);
   void Serve(BackupEntryRequest& request);

@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,58 @@ bool IsOptionalAttribute(std::string_view name) {
   return name == "security.selinux" || name == "trusted.pfcache";
 }
 
+constexpr char kAccessAclName[] = "system.posix_acl_access";
+
+// An access ACL as the kernel stores it: a version, then a tag, permissions and an id for each
+// entry, all little-endian.
+constexpr std::uint32_t kAclVersion = 2;
+constexpr std::size_t kAclHeaderSize = 4;
+constexpr std::size_t kAclEntrySize = 8;
+constexpr std::uint16_t kAclOwningGroup = 0x04;
+constexpr std::uint16_t kAclMask = 0x10;
+constexpr std::uint32_t kGroupShift = 3;
+constexpr std::uint32_t kGroupBits = 07 << kGroupShift;
+
+std::uint32_t LittleEndianAt(std::string_view bytes, std::size_t offset, std::size_t size) {
+  std::uint32_t value = 0;
+  for (std::size_t i = size; i-- > 0;) {
+    value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+  }
+  return value;
+}
+
+// Empty when the entry has none or it cannot be read.
+std::string ReadAccessAcl(const char* path) {
+  std::string acl;
+  for (int attempt = 0; attempt < 3; ++attempt) {  // It may grow between the two calls.
+    const ssize_t size = lgetxattr(path, kAccessAclName, nullptr, 0);
+    if (size <= 0) return {};
+    acl.resize(static_cast<std::size_t>(size));
+    const ssize_t read = lgetxattr(path, kAccessAclName, acl.data(), acl.size());
+    if (read >= 0) return acl.substr(0, static_cast<std::size_t>(read));
+    if (errno != ERANGE) return {};
+  }
+  return {};
+}
+
+// With an extended ACL the group bits of a mode are its mask, which bounds every named entry; the
+// owning group has an entry of its own, and gets no more of it than the mask allows.
+std::uint32_t WithOwningGroupOfAcl(std::string_view acl, std::uint32_t mode) {
+  if (acl.size() < kAclHeaderSize || (acl.size() - kAclHeaderSize) % kAclEntrySize != 0 ||
+      LittleEndianAt(acl, 0, 4) != kAclVersion) {
+    return mode;
+  }
+  std::optional<std::uint32_t> owning_group, mask;
+  for (std::size_t entry = kAclHeaderSize; entry < acl.size(); entry += kAclEntrySize) {
+    const std::uint32_t tag = LittleEndianAt(acl, entry, 2);
+    const std::uint32_t permissions = LittleEndianAt(acl, entry + 2, 2) & 07;
+    if (tag == kAclOwningGroup) owning_group = permissions;
+    if (tag == kAclMask) mask = permissions;
+  }
+  if (!owning_group || !mask) return mode;
+  return (mode & ~kGroupBits) | (*owning_group & *mask) << kGroupShift;
+}
+
 class PosixStagingFiles final : public StagingFiles {
  public:
   o_file* Create(o_dir& directory, const char16_t* name) const override {
@@ -42,6 +95,38 @@ class PosixStagingFiles final : public StagingFiles {
   }
 
   std::uint32_t DefaultMode() const override { return posix_dir::DefaultFileMode(); }
+
+  void SetOwner(o_dir& directory, o_file& file, const char16_t* name, std::uint32_t owner,
+                std::uint32_t group) const override {
+    Change(directory, file, [&](posix_dir& dir, posix_file& created) {
+      dir.SetFileOwner(created, name, owner, group);
+    });
+  }
+
+  void SetPermissions(o_dir& directory, o_file& file, const char16_t* name,
+                      std::uint32_t mode) const override {
+    Change(directory, file, [&](posix_dir& dir, posix_file& created) {
+      dir.SetFilePermissions(created, name, mode);
+    });
+  }
+
+  std::uint32_t GrantedPermissions(o_dir& directory, const char16_t* name,
+                                   std::uint32_t mode) const override {
+    auto* const posix = dynamic_cast<posix_dir*>(&directory);
+    if (!posix) return mode;
+    const std::string path = posix->GetPath(name);
+    return path.empty() ? mode : WithOwningGroupOfAcl(ReadAccessAcl(path.c_str()), mode);
+  }
+
+ private:
+  // Only files that Create made come here.
+  template <class Call>
+  static void Change(o_dir& directory, o_file& file, Call call) {
+    auto* const dir = dynamic_cast<posix_dir*>(&directory);
+    auto* const created = dynamic_cast<posix_file*>(&file);
+    if (dir && created) return call(*dir, *created);
+    directory.SetError(MakeFileError(FileErrors::AccessDenied, kSource.At("Change", __LINE__)));
+  }
 };
 
 constexpr PosixStagingFiles kStagingFiles;

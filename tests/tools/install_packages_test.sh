@@ -1,0 +1,34 @@
+#!/bin/sh
+# tests/tools/install_packages_test.sh SOURCE_DIR
+# A user who is not root and has no sudo learns in one line what is missing, and nothing is run.
+# The script runs in a copy, over a list with packages that no system has, and with a PATH that
+# holds only stand-ins: whoever runs the test, nothing gets installed.
+set -eu
+source_dir=$1
+. /etc/os-release
+if [ "$ID ${VERSION_ID:-}" != "debian 12" ]; then
+  echo "the script installs only on Debian 12"
+  exit 77
+fi
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+mkdir "$scratch/tools" "$scratch/bin"
+cp "$source_dir/tools/install-packages.sh" "$scratch/tools/"
+printf '[build]\nabsent-one # a comment\n\nabsent-two\n[format]\nabsent-three\n' >"$scratch/packages.txt"
+for program in sed dirname; do ln -s "$(command -v "$program")" "$scratch/bin/"; done
+printf '#!/bin/sh\necho 1000\n' >"$scratch/bin/id"
+printf '#!/bin/sh\nexit 1\n' >"$scratch/bin/dpkg-query"
+chmod +x "$scratch/bin/id" "$scratch/bin/dpkg-query"
+
+status=0
+PATH="$scratch/bin" /bin/sh "$scratch/tools/install-packages.sh" build >"$scratch/out" 2>"$scratch/err" ||
+  status=$?
+expected="Missing packages: absent-one absent-two. Only root can install them, with: tools/install-packages.sh build"
+if [ "$status" -ne 1 ] || [ -s "$scratch/out" ] || [ "$(cat "$scratch/err")" != "$expected" ]; then
+  echo "exit status $status; standard output:"
+  cat "$scratch/out"
+  echo "standard error:"
+  cat "$scratch/err"
+  exit 1
+fi
