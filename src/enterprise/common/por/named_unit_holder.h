@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "enterprise/common/por/object.h"
 #include "enterprise/common/por/unit.h"
 
@@ -50,13 +53,27 @@ class NamedObject : public Interface {
   Object<Holder> unit_;
 };
 
+// The hash of a trait's unit, once it is known: nothing changes the unit of a trait once the trait
+// is made, so the hash stays true. Threads that read one tree may each work it out and store it.
+class KnownHash {
+ public:
+  // Zero while it is not known.
+  std::uint64_t Get() const { return word_.load(std::memory_order_relaxed); }
+  void Set(std::uint64_t word) const { word_.store(word, std::memory_order_relaxed); }
+
+ private:
+  mutable std::atomic<std::uint64_t> word_{0};
+};
+
 }  // namespace Detail
 
 // Over an in-memory unit that is made for it and held by value, so that the two take one block and
 // go with an ordinary delete: what this module's copies and builders make for the in-memory
-// factory.
+// factory. A trait keeps its unit's hash, so that ordering the namesakes of every level of a deep
+// tree hashes each unit once.
 template <class Holder>
-class TraitObject final : public Detail::NamedObject<View::Trait, Holder> {
+class TraitObject final : public Detail::NamedObject<View::Trait, Holder>,
+                          public Detail::KnownHash {
  public:
   using Detail::NamedObject<View::Trait, Holder>::NamedObject;
 };

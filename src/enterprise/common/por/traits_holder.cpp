@@ -100,7 +100,7 @@ std::vector<TraitPtr> OrderNamesakes(std::vector<TraitPtr>&& namesakes, TraitsHo
   std::vector<Arrival> arrivals;
   arrivals.reserve(namesakes.size());
   for (const TraitPtr& trait : namesakes) {
-    arrivals.push_back({Util::HashUnit(trait->Unit()), arrivals.size()});
+    arrivals.push_back({Util::HashTrait(*trait), arrivals.size()});
   }
   std::ranges::sort(arrivals, {},
                     [](const Arrival& a) { return std::pair(a.hash.value, a.index); });

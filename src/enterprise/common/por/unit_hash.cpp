@@ -14,6 +14,7 @@
 #include "core/common/tokens.h"
 #include "enterprise/common/por/composite_value_holder.h"
 #include "enterprise/common/por/item_processor.h"
+#include "enterprise/common/por/named_unit_holder.h"
 #include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/visitors.h"
@@ -144,7 +145,7 @@ class Hashing {
   std::uint64_t Traits(const View::Traits& traits, bool& alone) {
     boost::container::small_vector<std::uint64_t, 8> members;
     ForEach(traits, [&](const View::Trait& trait) {
-      members.push_back(Entry(trait.Name(), Hash(trait.Unit(), alone)));
+      members.push_back(Entry(trait.Name(), Trait(trait, alone)));
     });
     std::ranges::sort(members);
     Digest digest;
@@ -155,6 +156,31 @@ class Hashing {
     return digest.Value();
   }
 
+  // The low bits of a hash that a trait keeps say that it is known and whether its unit equals only
+  // itself, so a trait's hash has them clear wherever it comes from.
+  static constexpr std::uint64_t kKnown = 1;
+  static constexpr std::uint64_t kAlone = 2;
+
+  std::uint64_t Trait(const View::Trait& trait, bool& alone) {
+    const auto* const known = dynamic_cast<const Por::Detail::KnownHash*>(&trait);
+    std::uint64_t word = known ? known->Get() : 0;
+    if (word == 0) {
+      const UnitHash hash = Unit(trait.Unit());
+      word = (hash.value & ~(kKnown | kAlone)) | (hash.equals_only_itself ? kAlone : 0) | kKnown;
+      if (known) known->Set(word);
+    }
+    alone |= (word & kAlone) != 0;
+    return word & ~(kKnown | kAlone);
+  }
+
+ public:
+  UnitHash Trait(const View::Trait& trait) {
+    bool alone = false;
+    const std::uint64_t value = Trait(trait, alone);
+    return {value, alone};
+  }
+
+ private:
   std::uint64_t Hash(const View::Unit& unit, bool& alone) {
     const UnitHash hash = Unit(unit);
     alone |= hash.equals_only_itself;
@@ -195,5 +221,7 @@ class Hashing {
 }  // namespace
 
 UnitHash HashUnit(const View::Unit& unit) { return Hashing().Unit(unit); }
+
+UnitHash HashTrait(const View::Trait& trait) { return Hashing().Trait(trait); }
 
 }  // namespace Por::Util

@@ -21,4 +21,9 @@ struct UnitHash {
 // deeper than kMaxUnitDepth throws Errors::TypeMismatch.
 UnitHash HashUnit(const View::Unit& unit);
 
+// The hash of the trait's unit, with its two lowest bits clear. A trait of ours works it out once
+// and keeps it, since its unit never changes; so each unit of a tree is hashed once, however many
+// of the levels above it hash their traits.
+UnitHash HashTrait(const View::Trait& trait);
+
 }  // namespace Por::Util

@@ -180,6 +180,27 @@ TEST(UnitBlob, TakesAboutLinearTimeForItemsInAnyOrder) {
   }
 }
 
+// Levels of nil units, each with the namesakes {} and the next level, over 100,000 numbers. Where
+// each level's namesakes were hashed whole, a thousand levels took a hundred times as long as ten.
+TEST(UnitBlob, OrdersTheNamesakesOfEachLevelOnceWhateverLiesBelow) {
+  const auto make = [](std::size_t levels) {
+    Items items;
+    for (std::size_t level = 0; level < levels; ++level) {
+      items.Append("55 00").Named(BlobMarker::Trait, 0).Append("55 43 45");
+      items.Named(BlobMarker::Trait, 0);
+    }
+    items.Append("55 41");
+    for (std::uint32_t i = 0; i < 100'000; ++i) items.DWord(i);
+    items.Append("45");
+    for (std::size_t level = 0; level < levels; ++level) items.Append("45");
+    return items.bytes;
+  };
+  const UnitBlob shallow = make(10);
+  double baseline = INFINITY;
+  for (int round = 0; round < 5; ++round) baseline = std::min(baseline, SecondsToRead(shallow));
+  EXPECT_LT(SecondsToRead(make(1'000)), 10 * baseline);
+}
+
 // Half {} and half {"": i}, as the first 500 values or in turn.
 TEST(UnitBlob, KeepsEachDistinctNamesakeOnceWhateverTheirOrder) {
   Items grouped, alternating;
