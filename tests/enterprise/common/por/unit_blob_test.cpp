@@ -1,7 +1,6 @@
 #include "enterprise/common/por/unit_blob.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +23,7 @@
 #include "enterprise/common/por/item_processor.h"
 #include "foreign_unit.h"
 #include "support/allocations.h"
+#include "support/cpu_time.h"
 #include "support/errors.h"
 
 namespace Por::Util {
@@ -99,16 +99,10 @@ struct Items {
   UnitBlob bytes;
 };
 
-double CpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 double SecondsToRead(const UnitBlob& blob) {
-  const double start = CpuSeconds();
+  const double start = Testing::ThreadCpuSeconds();
   const UnitPtr unit = Read(blob);
-  return CpuSeconds() - start;
+  return Testing::ThreadCpuSeconds() - start;
 }
 
 std::size_t CountTraits(const View::Unit& unit) {

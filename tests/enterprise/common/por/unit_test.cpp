@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "foreign_unit.h"
 #include "sample_units.h"
 #include "support/allocations.h"
+#include "support/cpu_time.h"
 #include "support/errors.h"
 #include "support/slots.h"
 
@@ -561,9 +561,9 @@ TEST(CopyUnit, PutsTheItemsOfAForeignUnitInOrderOnceWhateverOrderTheyComeIn) {
       items.emplace_back(name, Of(2u));
     }
     const Tree source = as_traits ? With(Composite({}), items) : Composite(items);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Testing::ThreadCpuSeconds();
     result = Util::CopyUnit(*source, Factory());
-    return std::chrono::steady_clock::now() - start;
+    return Testing::ThreadCpuSeconds() - start;
   };
   for (const bool as_traits : {false, true}) {
     SCOPED_TRACE(as_traits ? "traits" : "properties");
@@ -590,9 +590,9 @@ TEST(CopyUnit, PutsTheNamesakeTraitsOfAForeignUnitInOrderOnce) {
       traits.emplace_back("t", Of(reversed ? kCount - 1 - i : i));
     }
     const Tree source = With(Composite({}), traits);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Testing::ThreadCpuSeconds();
     const UnitPtr result = Util::CopyUnit(*source, Factory());
-    const auto time = std::chrono::steady_clock::now() - start;
+    const double time = Testing::ThreadCpuSeconds() - start;
     Util::WriteUnitBlob(*source, source_blob);
     Util::WriteUnitBlob(*result, copy_blob);
     return time;
