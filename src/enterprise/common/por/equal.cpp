@@ -122,9 +122,9 @@ struct TargetTraitsProcessor {
 
 // None for a unit too deep to hash, which the search one by one may still tell apart without
 // reaching its depth.
-std::optional<UnitHash> HashWithinDepth(const View::Unit& unit) {
+std::optional<UnitHash> HashWithinDepth(const View::Unit& unit, ComparisonMemo& memo) {
   try {
-    return HashUnit(unit);
+    return HashUnit(unit, &memo.Hashes());
   } catch (const Common::Error& error) {
     if (error.Code() != Errors::TypeMismatch) throw;
     return std::nullopt;
@@ -165,7 +165,7 @@ class Inclusion {
   bool FoundByHash(const View::Trait& source) {
     const View::Unit& unit = source.Unit();
     const std::vector<Candidate>* candidates = CandidatesNamed(source.Name());
-    const std::optional<UnitHash> hash = candidates ? HashWithinDepth(unit) : std::nullopt;
+    const std::optional<UnitHash> hash = candidates ? HashWithinDepth(unit, memo_) : std::nullopt;
     if (!hash) return Detail::FindEqualTrait(target_, source, memo_) != nullptr;
 
     const auto same_hash = std::ranges::equal_range(*candidates, hash->value, {}, &Candidate::hash);
@@ -193,7 +193,7 @@ class Inclusion {
   std::optional<std::vector<Candidate>> Gather(const Name& name) const {
     std::vector<Candidate> candidates;
     const bool too_deep = AnyOf(target_, name, [&](const View::Trait& trait) {
-      const std::optional<UnitHash> hash = HashWithinDepth(trait.Unit());
+      const std::optional<UnitHash> hash = HashWithinDepth(trait.Unit(), memo_);
       if (hash) candidates.push_back({hash->value, Address(trait.Unit()), &trait.Unit()});
       return !hash;
     });

@@ -95,7 +95,20 @@ std::uint64_t Entry(const Name& name, std::uint64_t unit) {
 
 class Hashing {
  public:
+  explicit Hashing(UnitHashCache* cache) : cache_(cache) {}
+
+  // Kept in the cache when it took more than a few steps.
+  UnitHash Cached(const View::Unit& unit) {
+    if (!cache_) return Unit(unit);
+    if (const auto known = cache_->find(&unit); known != cache_->end()) return known->second;
+    const std::uint64_t start = steps_;
+    const UnitHash hash = Unit(unit);
+    if (steps_ - start > kCheapSteps) cache_->emplace(&unit, hash);
+    return hash;
+  }
+
   UnitHash Unit(const View::Unit& unit) {
+    ++steps_;
     const DepthGuard level(depth_, kSource, "HashUnit", __LINE__);
     Digest digest;
     bool alone = false;
@@ -144,7 +157,9 @@ class Hashing {
   std::uint64_t Traits(const View::Traits& traits, bool& alone) {
     boost::container::small_vector<std::uint64_t, 8> members;
     ForEach(traits, [&](const View::Trait& trait) {
-      members.push_back(Entry(trait.Name(), Hash(trait.Unit(), alone)));
+      const UnitHash hash = Cached(trait.Unit());
+      alone |= hash.equals_only_itself;
+      members.push_back(Entry(trait.Name(), hash.value));
     });
     std::ranges::sort(members);
     Digest digest;
@@ -189,11 +204,17 @@ class Hashing {
     digest.Add(HashError(value));
   }
 
+  static constexpr std::uint64_t kCheapSteps = 32;
+
+  UnitHashCache* cache_;
+  std::uint64_t steps_ = 0;
   std::size_t depth_ = 0;
 };
 
 }  // namespace
 
-UnitHash HashUnit(const View::Unit& unit) { return Hashing().Unit(unit); }
+UnitHash HashUnit(const View::Unit& unit, UnitHashCache* cache) {
+  return Hashing(cache).Cached(unit);
+}
 
 }  // namespace Por::Util

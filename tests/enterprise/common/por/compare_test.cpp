@@ -299,6 +299,32 @@ TEST(NamesakeTraits, CompareInNLogNTime) {
   EXPECT_FALSE(UnitsEqual(*b, *a));
 }
 
+// Each level would hash all the levels below it again.
+TEST(NamesakeTraits, CompareInAboutLinearTimeWhenTheyNest) {
+  const auto time = [](bool nested) {
+    const auto make = [nested] {
+      Tree tree = Nil();
+      NamedTrees flat;
+      for (int level = 0; level < 1000; ++level) {
+        NamedTrees traits = Namesakes(10);
+        traits.emplace_back("t", nested ? tree : Of(1000u + level));
+        if (nested) tree = With(Nil(), traits);
+        flat.insert(flat.end(), traits.begin(), traits.end());
+      }
+      return nested ? tree : With(Nil(), flat);
+    };
+    const Tree a = make(), b = make();
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(UnitsEqual(*a, *b));
+      fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    }
+    return fastest;
+  };
+  EXPECT_LT(time(true), 10 * time(false));
+}
+
 TEST(NamesakeTraits, KeepTheirAnswersWhenTheyAreMany) {
   const Tree nan = Of(std::nan(""));
   NamedTrees nans, other_nans, shared_nans, other_shared_nans;
