@@ -9,6 +9,7 @@
 #include "core/common/non_copyable.h"
 #include "enterprise/common/por/unit.h"
 #include "enterprise/common/por/unit_depth.h"
+#include "enterprise/common/por/unit_hash.h"
 
 namespace Por::Util::Detail {
 
@@ -41,6 +42,9 @@ class ComparisonMemo : Common::NonCopyable {
     return {depth_, source, function, line};
   }
 
+  // The hashes of the units that the test has hashed, where many namesakes made it sort them.
+  UnitHashCache& Hashes() { return hashes_; }
+
   // What `work_out()` answers, or has answered before, about the units of two traits.
   template <class WorkOut>
   bool Answer(Question question, const View::Unit& a, const View::Unit& b, WorkOut work_out) {
@@ -66,6 +70,7 @@ class ComparisonMemo : Common::NonCopyable {
   static constexpr std::uint64_t kCheapSteps = 32;
 
   std::map<Key, bool> answers_;
+  UnitHashCache hashes_;
   std::uint64_t steps_ = 0;
   bool within_trait_ = false;
   std::size_t depth_;

@@ -1,9 +1,23 @@
 #include "enterprise/common/por/equal.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include "enterprise/common/por/binary_value_operation.h"
 #include "enterprise/common/por/compare_errors.h"
 #include "enterprise/common/por/comparison_memo.h"
+#include "enterprise/common/por/errors.h"
+#include "enterprise/common/por/item_processor.h"
 #include "enterprise/common/por/pair_walker.h"
+#include "enterprise/common/por/unit_hash.h"
 
 namespace Por::Util {
 namespace {
@@ -80,33 +94,125 @@ bool ValuesEqual(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo)
   return comparator.equal;
 }
 
-// Stops at a trait that equals `source`.
+bool TraitUnitsEqual(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
+  return memo.Answer(ComparisonMemo::Question::Equal, a, b, [&] { return Equal(a, b, memo); });
+}
+
+// Up to this many namesakes are searched one by one, each against each.
+constexpr std::size_t kFewNamesakes = 8;
+
+// Stops at a trait that equals `source`, or at the one past `limit`.
 struct TargetTraitsProcessor {
   bool operator()(const View::Trait& target) {
-    const View::Unit& a = source.Unit();
-    const View::Unit& b = target.Unit();
-    if (memo.Answer(ComparisonMemo::Question::Equal, a, b, [&] { return Equal(a, b, memo); })) {
-      found = &target;
+    if (seen++ == limit) {
+      over_limit = true;
+      return true;
     }
+    if (TraitUnitsEqual(source.Unit(), target.Unit(), memo)) found = &target;
     return found != nullptr;
   }
 
   const View::Trait& source;
   ComparisonMemo& memo;
+  std::size_t limit = SIZE_MAX;
+  std::size_t seen = 0;
+  bool over_limit = false;
   const View::Trait* found = nullptr;
 };
 
-struct SourceTraitsIncludeProcessor {
-  bool operator()(const View::Trait& source) const {
-    return Detail::FindEqualTrait(target, source, memo) != nullptr;
+// None for a unit too deep to hash, which the search one by one may still tell apart without
+// reaching its depth.
+std::optional<UnitHash> HashWithinDepth(const View::Unit& unit, ComparisonMemo& memo) {
+  try {
+    return HashUnit(unit, &memo.Hashes());
+  } catch (const Common::Error& error) {
+    if (error.Code() != Errors::TypeMismatch) throw;
+    return std::nullopt;
+  }
+}
+
+// Whether the traits of one unit each have an equal namesake among `target`.
+//
+// A trait meets the first few namesakes in `target` one by one. Where there are more, they are
+// sorted by hash once, and a trait meets only those of its own hash: equal units hash alike. A unit
+// with a NaN equals only itself, unless another module hands out one NaN unit inside two of its
+// units, so such a trait looks for itself first and meets the rest of its hash only when it is not
+// there; with in-memory units that ends the test.
+class Inclusion {
+ public:
+  Inclusion(const View::Traits& target, ComparisonMemo& memo) : target_(target), memo_(memo) {}
+
+  bool Includes(const View::Trait& source) {
+    if (many_name_ != source.Name().Text()) {
+      TargetTraitsProcessor search{source, memo_, kFewNamesakes};
+      AnyOf(target_, source.Name(), search);
+      if (!search.over_limit) return search.found != nullptr;
+      many_name_ = source.Name().Text();
+    }
+    return FoundByHash(source);
   }
 
-  const View::Traits& target;
-  ComparisonMemo& memo;
+ private:
+  struct Candidate {
+    std::uint64_t hash;
+    std::uintptr_t address;
+    const View::Unit* unit = nullptr;
+
+    // Where in the sorted order it lies.
+    std::pair<std::uint64_t, std::uintptr_t> Key() const { return {hash, address}; }
+  };
+
+  bool FoundByHash(const View::Trait& source) {
+    const View::Unit& unit = source.Unit();
+    const std::vector<Candidate>* candidates = CandidatesNamed(source.Name());
+    const std::optional<UnitHash> hash = candidates ? HashWithinDepth(unit, memo_) : std::nullopt;
+    if (!hash) return Detail::FindEqualTrait(target_, source, memo_) != nullptr;
+
+    const auto same_hash = std::ranges::equal_range(*candidates, hash->value, {}, &Candidate::hash);
+    if (hash->equals_only_itself &&
+        std::ranges::binary_search(same_hash, std::pair(hash->value, Address(unit)), {},
+                                   &Candidate::Key)) {
+      return true;
+    }
+    return std::ranges::any_of(same_hash, [&](const Candidate& candidate) {
+      return TraitUnitsEqual(unit, *candidate.unit, memo_);
+    });
+  }
+
+  static std::uintptr_t Address(const View::Unit& unit) {
+    return reinterpret_cast<std::uintptr_t>(&unit);
+  }
+
+  // Sorted by hash and address, or null when one of them is too deep to hash.
+  const std::vector<Candidate>* CandidatesNamed(const Name& name) {
+    auto known = candidates_.find(std::string_view(name.Text()));
+    if (known == candidates_.end()) known = candidates_.emplace(name.Text(), Gather(name)).first;
+    return known->second ? &*known->second : nullptr;
+  }
+
+  std::optional<std::vector<Candidate>> Gather(const Name& name) const {
+    std::vector<Candidate> candidates;
+    const bool too_deep = AnyOf(target_, name, [&](const View::Trait& trait) {
+      const std::optional<UnitHash> hash = HashWithinDepth(trait.Unit(), memo_);
+      if (hash) candidates.push_back({hash->value, Address(trait.Unit()), &trait.Unit()});
+      return !hash;
+    });
+    if (too_deep) return std::nullopt;
+    std::ranges::sort(candidates, {}, &Candidate::Key);
+    return candidates;
+  }
+
+  const View::Traits& target_;
+  ComparisonMemo& memo_;
+  // The last name found to have more than a few namesakes in `target`. Traits mostly come grouped
+  // by name, and the text is a trait's, which outlives the test.
+  std::optional<std::string_view> many_name_;
+  std::map<std::string, std::optional<std::vector<Candidate>>, std::less<>> candidates_;
 };
 
 bool TraitsIncludedIn(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
-  return AllOf(a.Traits(), SourceTraitsIncludeProcessor{b.Traits(), memo});
+  Inclusion inclusion(b.Traits(), memo);
+  return AllOf(a.Traits(), [&](const View::Trait& source) { return inclusion.Includes(source); });
 }
 
 bool TraitsEqual(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {

@@ -5,9 +5,10 @@
 // Structural equality. Kinds must agree exactly, doubles are equal as IEEE 754 has it, errors when
 // CompareErrors() is 0, and the order of properties and traits does not count.
 //
-// Traits of one name are tested each against each; otherwise the time is about linear, however the
-// traits nest. Nothing is allocated unless traits within traits are large or an error has a long
-// field name.
+// A few traits of one name are tested each against each, more are sorted by hash first, so the time
+// is about n log n in the traits of one name and otherwise about linear, however the traits nest.
+// Nothing is allocated unless a name has more than a few traits, traits within traits are large or
+// an error has a long field name.
 namespace Por::Util {
 
 // Traits and values. A unit is equal to itself even when it holds a NaN.

@@ -96,7 +96,20 @@ std::uint64_t Entry(const Name& name, std::uint64_t unit) {
 
 class Hashing {
  public:
+  explicit Hashing(UnitHashCache* cache) : cache_(cache) {}
+
+  // Kept in the cache when it took more than a few steps.
+  UnitHash Cached(const View::Unit& unit) {
+    if (!cache_) return Unit(unit);
+    if (const auto known = cache_->find(&unit); known != cache_->end()) return known->second;
+    const std::uint64_t start = steps_;
+    const UnitHash hash = Unit(unit);
+    if (steps_ - start > kCheapSteps) cache_->emplace(&unit, hash);
+    return hash;
+  }
+
   UnitHash Unit(const View::Unit& unit) {
+    ++steps_;
     const DepthGuard level(depth_, kSource, "HashUnit", __LINE__);
     Digest digest;
     bool alone = false;
@@ -165,7 +178,7 @@ class Hashing {
     const auto* const known = dynamic_cast<const Por::Detail::KnownHash*>(&trait);
     std::uint64_t word = known ? known->Get() : 0;
     if (word == 0) {
-      const UnitHash hash = Unit(trait.Unit());
+      const UnitHash hash = Cached(trait.Unit());
       word = (hash.value & ~(kKnown | kAlone)) | (hash.equals_only_itself ? kAlone : 0) | kKnown;
       if (known) known->Set(word);
     }
@@ -215,13 +228,19 @@ class Hashing {
     digest.Add(HashError(value));
   }
 
+  static constexpr std::uint64_t kCheapSteps = 32;
+
+  UnitHashCache* cache_;
+  std::uint64_t steps_ = 0;
   std::size_t depth_ = 0;
 };
 
 }  // namespace
 
-UnitHash HashUnit(const View::Unit& unit) { return Hashing().Unit(unit); }
+UnitHash HashUnit(const View::Unit& unit, UnitHashCache* cache) {
+  return Hashing(cache).Cached(unit);
+}
 
-UnitHash HashTrait(const View::Trait& trait) { return Hashing().Trait(trait); }
+UnitHash HashTrait(const View::Trait& trait) { return Hashing(nullptr).Trait(trait); }
 
 }  // namespace Por::Util

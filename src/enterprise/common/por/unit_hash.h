@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "enterprise/common/por/unit.h"
 
@@ -17,9 +18,13 @@ struct UnitHash {
   bool equals_only_itself = false;
 };
 
+// The hashes of units met as traits, or as the root, whose trees were not small, for hashing many
+// units that share subtrees. The units must stay where they are, unchanged, while it is in use.
+using UnitHashCache = std::unordered_map<const View::Unit*, UnitHash>;
+
 // Linear in the size of the tree, except that a unit's traits are sorted by their hashes. A unit
-// deeper than kMaxUnitDepth throws Errors::TypeMismatch.
-UnitHash HashUnit(const View::Unit& unit);
+// deeper than kMaxUnitDepth throws Errors::TypeMismatch, unless `cache` has its hash already.
+UnitHash HashUnit(const View::Unit& unit, UnitHashCache* cache = nullptr);
 
 // The hash of the trait's unit, with its two lowest bits clear. A trait of ours works it out once
 // and keeps it, since its unit never changes; so each unit of a tree is hashed once, however many

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -11,9 +13,11 @@
 
 #include "core/common/error_kind.h"
 #include "enterprise/common/por/equal.h"
+#include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/pair_walker.h"
 #include "enterprise/common/por/print.h"
 #include "enterprise/common/por/unit_blob.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/value_access.h"
 #include "foreign_unit.h"
 #include "support/allocations.h"
@@ -264,6 +268,138 @@ TEST(NestedTraits, CompareAtOnceWhenTheLeastNamesakeIsTheDeepOne) {
   });
   EXPECT_EQ(CompareUnits(*deep, *shallow(1)), -1);
   EXPECT_TRUE(UnitsEqual(*ThroughBlob(deep), *deep));
+}
+
+NamedTrees Namesakes(std::uint32_t count, bool reversed = false) {
+  NamedTrees traits;
+  for (std::uint32_t i = 0; i < count; ++i) traits.emplace_back("t", Of(i));
+  if (reversed) std::ranges::reverse(traits);
+  return traits;
+}
+
+TEST(NamesakeTraits, CompareInNLogNTime) {
+  const auto time = [](std::uint32_t count) {
+    const Tree a = With(Nil(), Namesakes(count)), b = With(Nil(), Namesakes(count, true));
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(UnitsEqual(*a, *b));
+      EXPECT_TRUE(UnitsEqual(*a, *With(Nil(), Namesakes(count))));
+      fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    }
+    return fastest;
+  };
+  // Each against each took a thousand times as long for a hundred times as many.
+  EXPECT_LT(time(100'000), 10 * 100 * time(1'000));
+
+  NamedTrees other = Namesakes(100'000);
+  other[50'000].second = Of(100'000u);
+  const Tree a = With(Nil(), Namesakes(100'000, true)), b = With(Nil(), other);
+  EXPECT_FALSE(UnitsEqual(*a, *b));
+  EXPECT_FALSE(UnitsEqual(*b, *a));
+}
+
+// Each level would hash all the levels below it again.
+TEST(NamesakeTraits, CompareInAboutLinearTimeWhenTheyNest) {
+  const auto time = [](bool nested) {
+    const auto make = [nested] {
+      Tree tree = Nil();
+      NamedTrees flat;
+      for (int level = 0; level < 1000; ++level) {
+        NamedTrees traits = Namesakes(10);
+        traits.emplace_back("t", nested ? tree : Of(1000u + level));
+        if (nested) tree = With(Nil(), traits);
+        flat.insert(flat.end(), traits.begin(), traits.end());
+      }
+      return nested ? tree : With(Nil(), flat);
+    };
+    const Tree a = make(), b = make();
+    auto fastest = std::chrono::steady_clock::duration::max();
+    for (int run = 0; run < 3; ++run) {
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(UnitsEqual(*a, *b));
+      fastest = std::min(fastest, std::chrono::steady_clock::now() - start);
+    }
+    return fastest;
+  };
+  EXPECT_LT(time(true), 10 * time(false));
+}
+
+TEST(NamesakeTraits, KeepTheirAnswersWhenTheyAreMany) {
+  const Tree nan = Of(std::nan(""));
+  NamedTrees nans, other_nans, shared_nans, other_shared_nans;
+  for (int i = 0; i < 20; ++i) {
+    nans.emplace_back("t", Of(std::nan("")));
+    other_nans.emplace_back("t", Of(std::nan("")));
+    shared_nans.emplace_back("t", Array({nan}));
+    other_shared_nans.emplace_back("t", Array({nan}));
+  }
+  const Tree own_nans = With(Nil(), nans);
+  NamedTrees with_one_side_only = Namesakes(20);
+  with_one_side_only.emplace_back("u", Of(1u));
+  NamedTrees one_more = Namesakes(21);
+  NamedTrees repeated(30, {"t", Of(5u)});
+  NamedTrees repeated_and_another = repeated;
+  repeated_and_another.emplace_back("t", Of(6u));
+  NamedTrees nested, nested_reversed, unnamed, unnamed_reversed;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    nested.emplace_back("t", With(Composite({{"p", Of(i)}}), {{"q", Of(i % 3)}, {"q", Nil()}}));
+    unnamed.emplace_back("", Of(i));
+  }
+  nested_reversed = nested;
+  std::ranges::reverse(nested_reversed);
+  unnamed_reversed = unnamed;
+  std::ranges::reverse(unnamed_reversed);
+
+  const struct {
+    const char* name;
+    Tree a, b;
+    bool equal;
+    bool shares_nans = false;  // Which a copy does not, and the plain rules do not see.
+  } cases[] = {
+      {"distinct NaNs", own_nans, With(Nil(), other_nans), false},
+      {"the same NaNs", own_nans, own_nans, true, true},
+      {"NaNs that two units share", With(Nil(), shared_nans), With(Nil(), other_shared_nans), true,
+       true},
+      {"NaNs beside numbers", With(Nil(), nans), With(Nil(), Namesakes(20)), false},
+      {"another order", With(Nil(), Namesakes(20)), With(Nil(), Namesakes(20, true)), true},
+      {"a name on one side only", With(Nil(), Namesakes(20)), With(Nil(), with_one_side_only),
+       false},
+      {"a namesake on one side only", With(Nil(), Namesakes(20)), With(Nil(), one_more), false},
+      {"equal namesakes", With(Nil(), repeated), With(Nil(), {{"t", Of(5u)}}), true},
+      {"equal namesakes and another", With(Nil(), repeated_and_another),
+       With(Nil(), {{"t", Of(6u)}, {"t", Of(5u)}}), true},
+      {"composites with traits", With(Nil(), nested), With(Nil(), nested_reversed), true},
+      {"empty names", With(Nil(), unnamed), With(Nil(), unnamed_reversed), true},
+  };
+  for (const auto& [name, a, b, equal, shares_nans] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(UnitsEqual(*a, *b), equal);
+    EXPECT_EQ(UnitsEqual(*b, *a), equal);
+    EXPECT_EQ(UnitsEqual(*a, *InMemory(b)), equal && !shares_nans);
+    if (!shares_nans) {
+      EXPECT_EQ(Naive::Equal(*a, *b), equal);
+    }
+  }
+}
+
+TEST(NamesakeTraits, FailOnlyWhereTheComparisonGoesTooDeep) {
+  Tree deep = Nil(), twin = Nil();
+  for (std::size_t level = 0; level <= kMaxUnitDepth; ++level) {
+    deep = With(Nil(), {{"d", deep}});
+    twin = With(Nil(), {{"d", twin}});
+  }
+  NamedTrees traits = Namesakes(20), with_deep = traits, with_twin = traits;
+  with_deep.emplace_back("t", deep);
+  with_twin.emplace_back("t", twin);
+  EXPECT_FALSE(UnitsEqual(*With(Nil(), with_deep), *With(Nil(), traits)));
+  EXPECT_TRUE(UnitsEqual(*With(Nil(), with_deep), *With(Nil(), with_deep)));
+  try {
+    UnitsEqual(*With(Nil(), with_deep), *With(Nil(), with_twin));
+    ADD_FAILURE() << "no error";
+  } catch (const Common::Error& error) {
+    EXPECT_EQ(error.Code(), Errors::TypeMismatch);
+  }
 }
 
 template <class... Fields>
