@@ -446,12 +446,12 @@ void posix_dir::TakeFileChangeResult(int result, const char16_t* name, Common::L
 void posix_dir::SetFileOwner(posix_file& file, const char16_t* name, std::uint32_t uid,
                              std::uint32_t gid) {
   TakeFileChangeResult(fchown(file.Descriptor(), uid, gid), name,
-                       kSource.At("SetFileOwner", __LINE__));
+                       kSource.At("SetUnixOwner", __LINE__));
 }
 
 void posix_dir::SetFilePermissions(posix_file& file, const char16_t* name, std::uint32_t mode) {
   TakeFileChangeResult(fchmod(file.Descriptor(), mode), name,
-                       kSource.At("SetFilePermissions", __LINE__));
+                       kSource.At("SetUnixPermissions", __LINE__));
 }
 
 void posix_dir::SetAccessRights(const char16_t* name, const AccessRights* rights) {
