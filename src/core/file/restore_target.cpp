@@ -122,7 +122,11 @@ bool RestoreTarget::MayCreate(EntryKind kind, Create create) {
   }
   if (!error_ && !kind_ && CheckPlace(kind) && create()) {
     kind_ = kind;
-    if (const auto entry = FindExisting(Place())) inode_ = entry->GetInode();
+    if (file_target_) {
+      inode_ = staging_.InodeOf(*file_target_);
+    } else if (const auto entry = FindExisting(Place())) {
+      inode_ = entry->GetInode();
+    }
   }
   return !error_;
 }

@@ -22,6 +22,10 @@ class StagingFiles {
   // directory's last error.
   [[nodiscard]] virtual o_file* Create(o_dir& directory, const char16_t* name) const = 0;
 
+  // The inode of a file that Create made, as the open file tells it: its name may lead to another
+  // by now. Nothing when the file cannot tell.
+  virtual std::optional<std::uint64_t> InodeOf(o_file& file) const = 0;
+
   // The permissions of a file that the stream gives none.
   virtual std::uint32_t DefaultMode() const = 0;
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -819,6 +820,35 @@ TEST_F(Restoring, FailsWhenItsFileIsSwappedJustBeforeItTakesItsName) {
   EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40007));
   EXPECT_EQ(fs::read_symlink(entry_), "intruder");
   EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+}
+
+// The file is known by what its descriptor says, not by what its name leads to right after it was
+// made.
+TEST_F(Restoring, FailsWhenItsFileIsSwappedRightAfterItWasMade) {
+  struct SwappingDir : posix_dir {
+    using posix_dir::posix_dir;
+    i_dir::iterator* GetIterator(const char16_t* name) override {
+      const std::string path = GetPath(name);
+      if (!swapped && fs::path(path).filename().string().starts_with(".restoring-")) {
+        swapped = path;
+        fs::rename(path, fs::path(path).parent_path() / "moved");
+        WriteFile(path, "intruder");
+        intruder = Status(path);
+      }
+      return posix_dir::GetIterator(name);
+    }
+    using posix_dir::GetIterator;
+    std::optional<fs::path> swapped;
+    struct stat intruder {};
+  } dir(inside_);
+  MemoryChunkStream stream({{4, "data"}, Type(0, 0640)});
+  EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40007));
+  ASSERT_TRUE(dir.swapped);
+  EXPECT_EQ(ReadFile(*dir.swapped), "intruder");
+  const struct stat after = Status(*dir.swapped);
+  EXPECT_EQ(std::tuple(after.st_ino, after.st_mode, after.st_uid),
+            std::tuple(dir.intruder.st_ino, dir.intruder.st_mode, dir.intruder.st_uid));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(entry_)));
 }
 
 TEST_F(RestoringOverAFile, ReplacesOnlyAFileThatTookTheNameMeanwhile) {

@@ -1,6 +1,7 @@
 #include "core/file/unix/posix_restore.h"
 
 #include <linux/limits.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 
 #include <cerrno>
@@ -92,6 +93,13 @@ class PosixStagingFiles final : public StagingFiles {
     if (auto* const posix = dynamic_cast<posix_dir*>(&directory)) return posix->CreatePrivate(name);
     directory.SetError(MakeFileError(FileErrors::NotSupported, kSource.At("Create", __LINE__)));
     return nullptr;
+  }
+
+  std::optional<std::uint64_t> InodeOf(o_file& file) const override {
+    auto* const created = dynamic_cast<posix_file*>(&file);
+    struct stat status;
+    if (!created || fstat(created->Descriptor(), &status) != 0) return std::nullopt;
+    return status.st_ino;
   }
 
   std::uint32_t DefaultMode() const override { return posix_dir::DefaultFileMode(); }
