@@ -112,7 +112,7 @@ std::string AccessAcl(std::uint16_t group, std::uint16_t nobody, std::uint16_t m
 
 struct OwnerRefusingDir : posix_dir {
   using posix_dir::posix_dir;
-  void SetFileOwner(posix_file&, const char16_t*, std::uint32_t, std::uint32_t) override {
+  void SetFileOwner(int, const char16_t*, std::uint32_t, std::uint32_t) override {
     SetError(refusal);
   }
   Common::Error refusal = MakeError(0x40014);
@@ -403,9 +403,10 @@ TEST_F(Restoring, SetsTheNameFlagsOnlyOnceTheOwnerAndModeAreSet) {
       }
       posix_dir::IOCTL(request);
     }
-    void SetUnixOwner(const char16_t* name, std::uint32_t uid, std::uint32_t gid) override {
+    void SetFileOwner(int descriptor, const char16_t* name, std::uint32_t uid,
+                      std::uint32_t gid) override {
       if (refused) return SetError(MakeError(0x40014));
-      posix_dir::SetUnixOwner(name, uid, gid);
+      posix_dir::SetFileOwner(descriptor, name, uid, gid);
     }
     std::vector<std::uint64_t> flags;
     bool refused = false;
@@ -802,6 +803,71 @@ TEST_F(Restoring, ChangesNothingThatTookTheNameOfItsFileMeanwhile) {
     ASSERT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
     EXPECT_FALSE(fs::exists(fs::symlink_status(entry_)));
     fs::remove(fs::directory_iterator(inside_)->path());
+  }
+}
+
+// Whoever may write to the directory can swap an entry right after the last look that the restore
+// takes at it before changing it. That is the check after all the data of every entry but a regular
+// file; the private file of a regular one is first looked at after it was changed, before the
+// rename.
+TEST_F(Restoring, ChangesNothingThatTookTheNameRightAfterTheLastCheck) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away, so the owner shows nothing";
+  struct SwappingDir : posix_dir {
+    using posix_dir::posix_dir;
+    i_dir::iterator* GetIterator(const char16_t* name) override {
+      const fs::path path = GetPath(name);
+      i_dir::iterator* const entry = posix_dir::GetIterator(name);
+      if (!swapped && path.filename().string().starts_with(watched) &&
+          fs::exists(fs::symlink_status(path))) {
+        swapped = true;
+        fs::remove_all(path);
+        swap_in(path);
+      }
+      return entry;
+    }
+    using posix_dir::GetIterator;
+    std::string watched;
+    std::function<void(const fs::path&)> swap_in;
+    bool swapped = false;
+  } dir(inside_);
+  const fs::path outside = scratch_ / "outside/file";
+  WriteFile(outside, "precious");
+  ASSERT_EQ(chown(outside.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(outside.c_str(), 0600), 0);
+  SetModificationTime(outside, {1'000, 0});
+  const auto before = Survey(outside.parent_path());
+
+  const Chunk times{5, U64(7'000'000) + U64(0)};
+  const struct {
+    Chunks chunks;
+    std::string watched;
+    Codes causes;
+  } cases[] = {
+      {{{4, Pattern(40'000)}, Type(0, 06777), Attribute("user.a", "x"), times},
+       ".restoring-",
+       {0x40007}},
+      {{Type(3, 06777), times}, "entry", {}},
+      {{Type(128, 06777), times}, "entry", {}},
+  };
+  const std::function<void(const fs::path&)> swaps[] = {
+      [&](const fs::path& path) { fs::create_symlink(outside, path); },
+      [&](const fs::path& path) { fs::create_hard_link(outside, path); },
+  };
+  for (const auto& [chunks, watched, causes] : cases) {
+    for (const auto& swap_in : swaps) {
+      SCOPED_TRACE(testing::PrintToString(chunks).substr(0, 100));
+      dir.watched = watched;
+      dir.swap_in = swap_in;
+      dir.swapped = false;
+      MemoryChunkStream stream(chunks);
+      EXPECT_EQ(CausesOf(Restore(dir, u"entry", {&stream})), causes);
+      EXPECT_TRUE(dir.swapped);
+      EXPECT_EQ(Survey(outside.parent_path()), before);
+      // What took the name is left to whoever put it there.
+      ASSERT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+      EXPECT_TRUE(fs::equivalent(fs::directory_iterator(inside_)->path(), outside));
+      fs::remove(fs::directory_iterator(inside_)->path());
+    }
   }
 }
 
