@@ -62,6 +62,7 @@ RestoreTarget::RestoreTarget(o_dir& directory, const char16_t* name, const Stagi
 
 RestoreTarget::~RestoreTarget() {
   file_target_.reset();
+  made_.reset();
   const bool failed = error_ || staging_name_ || std::uncaught_exceptions() > exceptions_at_start_;
   if (!failed || !kind_ || kind_ == EntryKind::Directory) return;
   try {
@@ -122,7 +123,13 @@ bool RestoreTarget::MayCreate(EntryKind kind, Create create) {
   }
   if (!error_ && !kind_ && CheckPlace(kind) && create()) {
     kind_ = kind;
-    if (const auto entry = FindExisting(Place())) inode_ = entry->GetInode();
+    if (file_target_) {
+      inode_ = staging_.InodeOf(*file_target_);
+    } else if ((made_ = staging_.Open(directory_, Place().c_str(), kind))) {
+      inode_ = made_->Inode();
+    } else {
+      TakeDirectoryError();
+    }
   }
   return !error_;
 }
@@ -244,8 +251,8 @@ bool RestoreTarget::SetUnixOwner(std::uint32_t owner, std::uint32_t group) {
   if (error_) return false;
   if (file_target_) {
     staging_.SetOwner(directory_, *file_target_, Place().c_str(), owner, group);
-  } else {
-    directory_.SetUnixOwner(Place().c_str(), owner, group);
+  } else if (made_) {
+    made_->SetOwner(directory_, Place().c_str(), owner, group);
   }
   const bool changed = !directory_.HasError();
   TakeDirectoryError(FileErrors::NotSupported);
@@ -257,8 +264,8 @@ void RestoreTarget::SetUnixPermissions(std::uint32_t mode) {
   permissions_set_ = true;
   if (file_target_) {
     staging_.SetPermissions(directory_, *file_target_, Place().c_str(), mode);
-  } else {
-    directory_.SetUnixPermissions(Place().c_str(), mode);
+  } else if (made_) {
+    made_->SetPermissions(directory_, Place().c_str(), mode);
   }
   TakeDirectoryError(FileErrors::NotSupported);
 }
@@ -274,9 +281,8 @@ void RestoreTarget::SetTimes(std::uint64_t modification, std::uint64_t second,
   if (file_target_) {
     SetFileTimesRequest request{{}, times};
     Record(SendRequest(*file_target_, request));
-  } else {
-    SetEntryTimesRequest request{{}, Place().c_str(), times};
-    directory_.IOCTL(request);
+  } else if (made_) {
+    made_->SetTimes(directory_, Place().c_str(), times);
     TakeDirectoryError(FileErrors::NotSupported);
   }
 }

@@ -14,13 +14,40 @@
 #include "core/include/file/file.h"
 #include "core/include/file/ioctl.h"
 
-// Where a restore writes a regular file before the file takes its name. The platform supplies it.
+// An entry other than a regular file that a restore made, held open from right after it was made,
+// so that it is changed through the descriptor and never through its name, which whoever may write
+// to the directory can swap. Each change sets the directory's last error; `name` is the entry's,
+// for the error alone.
+class MadeEntry {
+ public:
+  virtual ~MadeEntry() = default;
+
+  virtual std::optional<std::uint64_t> Inode() const = 0;
+  virtual void SetOwner(o_dir& directory, const char16_t* name, std::uint32_t owner,
+                        std::uint32_t group) = 0;
+  // A symbolic link has neither permissions nor times of its own: "not supported".
+  virtual void SetPermissions(o_dir& directory, const char16_t* name, std::uint32_t mode) = 0;
+  virtual void SetTimes(o_dir& directory, const char16_t* name, const FileTimes& times) = 0;
+};
+
+// Where a restore writes a regular file before the file takes its name, and how it holds the other
+// entries it makes. The platform supplies it.
 class StagingFiles {
  public:
   // Creates `name` so that only its owner can open it, and fails with "already exists" when
   // anything has that name, a symbolic link included. Null on failure, with the reason as the
   // directory's last error.
   [[nodiscard]] virtual o_file* Create(o_dir& directory, const char16_t* name) const = 0;
+
+  // The inode of a file that Create made, as the open file tells it: its name may lead to another
+  // by now. Nothing when the file cannot tell.
+  virtual std::optional<std::uint64_t> InodeOf(o_file& file) const = 0;
+
+  // Opens the entry `name` that was just made as `kind`, without following a link. Null when it
+  // cannot, or when the name leads to another kind by now, with the reason as the directory's last
+  // error.
+  [[nodiscard]] virtual std::unique_ptr<MadeEntry> Open(o_dir& directory, const char16_t* name,
+                                                        EntryKind kind) const = 0;
 
   // The permissions of a file that the stream gives none.
   virtual std::uint32_t DefaultMode() const = 0;
@@ -53,8 +80,9 @@ class StagingFiles {
 //
 // The entry stays inside the directory: its name may neither climb out nor lead through a link,
 // such as one that an earlier restore made. The directory works by path, so another process that
-// can write to it can still slip a link in between a check and the call that follows it. A regular
-// file is therefore changed through the open file alone, and its one step by name is the rename.
+// can write to it can still slip a link in between a check and the call that follows it. An entry
+// is therefore changed only through what was opened right after it was made; the one step by name
+// afterwards is a regular file's rename.
 class RestoreTarget : Common::NonCopyable {
  public:
   // `directory` and `staging` must outlive the target. A name that leaves the directory is the
@@ -81,9 +109,7 @@ class RestoreTarget : Common::NonCopyable {
   bool MayCreateNode(EntryKind kind, std::uint32_t mode, DeviceNumbers device);
   bool MayCreateLink(const char16_t* link_target);
 
-  // Fails when the name no longer leads to the entry that was created. The operations below go by
-  // name for every entry but a regular file, so this comes before them after anything that may
-  // have taken long.
+  // Fails when the name no longer leads to the entry that was created.
   bool CheckStillInPlace();
 
   // Gives a regular file its name. A file that got no permissions takes those of the file it
@@ -123,6 +149,7 @@ class RestoreTarget : Common::NonCopyable {
   std::optional<EntryKind> kind_;
   std::optional<std::uint64_t> inode_;  // Of the created entry, when the directory can tell.
   std::unique_ptr<o_file> file_target_;
+  std::unique_ptr<MadeEntry> made_;  // Any other entry, once created.
   Common::Error error_;
   const int exceptions_at_start_ = std::uncaught_exceptions();
 };

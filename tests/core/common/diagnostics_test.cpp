@@ -3,6 +3,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -108,26 +109,46 @@ TEST_F(SettingsDeathTest, TheLogFileHasTheTextBeforeTheAbort) {
   std::fclose(file);
 }
 
-// As where the kernel is too old for it, or a sandbox refuses it.
-bool RefuseGetrandom() {
-  sock_filter filter[] = {
+enum class Kernel { Ready, Refusing, NotReady };
+
+// Refusing is as where the kernel is too old for getrandom, or a sandbox refuses it. NotReady is as
+// early at boot, before the kernel's generator has been seeded: a call that may wait would wait,
+// which ends the process here, and one that must not fails with EAGAIN.
+bool Install(Kernel kernel) {
+  constexpr std::uint32_t kFlags = offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t);
+  sock_filter refusing[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  sock_filter not_ready[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 4),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlags),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, GRND_NONBLOCK, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  if (kernel == Kernel::Ready) return true;
+  const sock_fprog program =
+      kernel == Kernel::Refusing
+          ? sock_fprog{static_cast<unsigned short>(std::size(refusing)), refusing}
+          : sock_fprog{static_cast<unsigned short>(std::size(not_ready)), not_ready};
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
          prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-// Exits with 1, plus 2 when the blocking mode succeeded and 4 when the ordinary one did.
-[[noreturn]] void ReadRandomBytesWith(bool descriptors, bool getrandom) {
-  if (!getrandom && !RefuseGetrandom()) std::_Exit(0);
+// Exits with 1, plus 2 when the blocking mode succeeded and 4 when the ordinary one did. A kernel
+// that is not ready keeps the blocking mode waiting, so it is not asked then.
+[[noreturn]] void ReadRandomBytesWith(bool descriptors, Kernel kernel) {
+  if (!Install(kernel)) std::_Exit(0);
   const rlimit none{0, 0};
   if (!descriptors) setrlimit(RLIMIT_NOFILE, &none);
   std::uint64_t bytes = 0;
-  const bool blocking = ReadRandomBytes(&bytes, sizeof bytes, /*blocking=*/true);
+  const bool blocking =
+      kernel != Kernel::NotReady && ReadRandomBytes(&bytes, sizeof bytes, /*blocking=*/true);
   std::uint64_t more = 0;
   const bool ordinary = ReadRandomBytes(&more, sizeof more, /*blocking=*/false) && more != 0;
   std::_Exit(1 + 2 * blocking + 4 * ordinary);
@@ -136,17 +157,19 @@ bool RefuseGetrandom() {
 TEST_F(SettingsDeathTest, RandomBytesComeFromTheKernelThenTheDeviceAndOnlyThenTheFallback) {
   setenv(kActions, "log", 1);
   const struct {
-    bool descriptors, getrandom;
+    bool descriptors;
+    Kernel kernel;
     int status;
     const char* output;
   } cases[] = {
-      {false, true, 7, "^$"},
-      {true, false, 7, "^$"},
-      {false, false, 5, "Can't open random device"},
+      {false, Kernel::Ready, 7, "^$"},
+      {true, Kernel::Refusing, 7, "^$"},
+      {false, Kernel::Refusing, 5, "Can't open random device"},
+      {true, Kernel::NotReady, 5, "^$"},
   };
-  for (const auto& [descriptors, getrandom, status, output] : cases) {
-    EXPECT_EXIT(ReadRandomBytesWith(descriptors, getrandom), ExitedWithCode(status), output)
-        << descriptors << getrandom;
+  for (const auto& [descriptors, kernel, status, output] : cases) {
+    EXPECT_EXIT(ReadRandomBytesWith(descriptors, kernel), ExitedWithCode(status), output)
+        << descriptors << static_cast<int>(kernel);
   }
 }
 

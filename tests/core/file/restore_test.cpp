@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -111,7 +112,7 @@ std::string AccessAcl(std::uint16_t group, std::uint16_t nobody, std::uint16_t m
 
 struct OwnerRefusingDir : posix_dir {
   using posix_dir::posix_dir;
-  void SetFileOwner(posix_file&, const char16_t*, std::uint32_t, std::uint32_t) override {
+  void SetFileOwner(int, const char16_t*, std::uint32_t, std::uint32_t) override {
     SetError(refusal);
   }
   Common::Error refusal = MakeError(0x40014);
@@ -402,9 +403,10 @@ TEST_F(Restoring, SetsTheNameFlagsOnlyOnceTheOwnerAndModeAreSet) {
       }
       posix_dir::IOCTL(request);
     }
-    void SetUnixOwner(const char16_t* name, std::uint32_t uid, std::uint32_t gid) override {
+    void SetFileOwner(int descriptor, const char16_t* name, std::uint32_t uid,
+                      std::uint32_t gid) override {
       if (refused) return SetError(MakeError(0x40014));
-      posix_dir::SetUnixOwner(name, uid, gid);
+      posix_dir::SetFileOwner(descriptor, name, uid, gid);
     }
     std::vector<std::uint64_t> flags;
     bool refused = false;
@@ -804,6 +806,71 @@ TEST_F(Restoring, ChangesNothingThatTookTheNameOfItsFileMeanwhile) {
   }
 }
 
+// Whoever may write to the directory can swap an entry right after the last look that the restore
+// takes at it before changing it. That is the check after all the data of every entry but a regular
+// file; the private file of a regular one is first looked at after it was changed, before the
+// rename.
+TEST_F(Restoring, ChangesNothingThatTookTheNameRightAfterTheLastCheck) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file away, so the owner shows nothing";
+  struct SwappingDir : posix_dir {
+    using posix_dir::posix_dir;
+    i_dir::iterator* GetIterator(const char16_t* name) override {
+      const fs::path path = GetPath(name);
+      i_dir::iterator* const entry = posix_dir::GetIterator(name);
+      if (!swapped && path.filename().string().starts_with(watched) &&
+          fs::exists(fs::symlink_status(path))) {
+        swapped = true;
+        fs::remove_all(path);
+        swap_in(path);
+      }
+      return entry;
+    }
+    using posix_dir::GetIterator;
+    std::string watched;
+    std::function<void(const fs::path&)> swap_in;
+    bool swapped = false;
+  } dir(inside_);
+  const fs::path outside = scratch_ / "outside/file";
+  WriteFile(outside, "precious");
+  ASSERT_EQ(chown(outside.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(outside.c_str(), 0600), 0);
+  SetModificationTime(outside, {1'000, 0});
+  const auto before = Survey(outside.parent_path());
+
+  const Chunk times{5, U64(7'000'000) + U64(0)};
+  const struct {
+    Chunks chunks;
+    std::string watched;
+    Codes causes;
+  } cases[] = {
+      {{{4, Pattern(40'000)}, Type(0, 06777), Attribute("user.a", "x"), times},
+       ".restoring-",
+       {0x40007}},
+      {{Type(3, 06777), times}, "entry", {}},
+      {{Type(128, 06777), times}, "entry", {}},
+  };
+  const std::function<void(const fs::path&)> swaps[] = {
+      [&](const fs::path& path) { fs::create_symlink(outside, path); },
+      [&](const fs::path& path) { fs::create_hard_link(outside, path); },
+  };
+  for (const auto& [chunks, watched, causes] : cases) {
+    for (const auto& swap_in : swaps) {
+      SCOPED_TRACE(testing::PrintToString(chunks).substr(0, 100));
+      dir.watched = watched;
+      dir.swap_in = swap_in;
+      dir.swapped = false;
+      MemoryChunkStream stream(chunks);
+      EXPECT_EQ(CausesOf(Restore(dir, u"entry", {&stream})), causes);
+      EXPECT_TRUE(dir.swapped);
+      EXPECT_EQ(Survey(outside.parent_path()), before);
+      // What took the name is left to whoever put it there.
+      ASSERT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+      EXPECT_TRUE(fs::equivalent(fs::directory_iterator(inside_)->path(), outside));
+      fs::remove(fs::directory_iterator(inside_)->path());
+    }
+  }
+}
+
 // The rename is the one step by name that nothing can check beforehand.
 TEST_F(Restoring, FailsWhenItsFileIsSwappedJustBeforeItTakesItsName) {
   struct SwappingDir : posix_dir {
@@ -819,6 +886,35 @@ TEST_F(Restoring, FailsWhenItsFileIsSwappedJustBeforeItTakesItsName) {
   EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40007));
   EXPECT_EQ(fs::read_symlink(entry_), "intruder");
   EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+}
+
+// The file is known by what its descriptor says, not by what its name leads to right after it was
+// made.
+TEST_F(Restoring, FailsWhenItsFileIsSwappedRightAfterItWasMade) {
+  struct SwappingDir : posix_dir {
+    using posix_dir::posix_dir;
+    i_dir::iterator* GetIterator(const char16_t* name) override {
+      const std::string path = GetPath(name);
+      if (!swapped && fs::path(path).filename().string().starts_with(".restoring-")) {
+        swapped = path;
+        fs::rename(path, fs::path(path).parent_path() / "moved");
+        WriteFile(path, "intruder");
+        intruder = Status(path);
+      }
+      return posix_dir::GetIterator(name);
+    }
+    using posix_dir::GetIterator;
+    std::optional<fs::path> swapped;
+    struct stat intruder {};
+  } dir(inside_);
+  MemoryChunkStream stream({{4, "data"}, Type(0, 0640)});
+  EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40007));
+  ASSERT_TRUE(dir.swapped);
+  EXPECT_EQ(ReadFile(*dir.swapped), "intruder");
+  const struct stat after = Status(*dir.swapped);
+  EXPECT_EQ(std::tuple(after.st_ino, after.st_mode, after.st_uid),
+            std::tuple(dir.intruder.st_ino, dir.intruder.st_mode, dir.intruder.st_uid));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(entry_)));
 }
 
 TEST_F(RestoringOverAFile, ReplacesOnlyAFileThatTookTheNameMeanwhile) {

@@ -55,10 +55,12 @@ class RandomDevice : NonCopyable {
 };
 
 // The kernel's generator needs no descriptor, so it works where the devices are missing, as in a
-// chroot. Returns the end of `buffer` that it could not fill.
+// chroot. Early at boot it is not ready yet; the ordinary mode must not wait for it then, as the
+// device does not. Returns the end of `buffer` that it could not fill.
 std::span<unsigned char> ReadFromKernel(std::span<unsigned char> buffer, bool blocking) {
   while (!buffer.empty()) {
-    const ssize_t count = getrandom(buffer.data(), buffer.size(), blocking ? GRND_RANDOM : 0);
+    const ssize_t count =
+        getrandom(buffer.data(), buffer.size(), blocking ? GRND_RANDOM : GRND_NONBLOCK);
     if (count > 0) {
       buffer = buffer.subspan(count);
     } else if (count == 0 || errno != EINTR) {

@@ -28,6 +28,12 @@ inline std::array<timeval, 2> ToTimevals(const FileTimes& times) {
   return {split(times.access), split(times.modification)};
 }
 
+// The link that /proc keeps for an open descriptor. It leads to the descriptor's inode, whatever
+// has its name by now, also for an O_PATH descriptor, which cannot change a mode or times itself.
+inline std::string ProcPathOf(int descriptor) {
+  return "/proc/self/fd/" + std::to_string(descriptor);
+}
+
 // The S_IFMT bits of each kind of entry.
 inline constexpr struct {
   EntryKind kind;

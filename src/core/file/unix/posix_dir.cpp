@@ -443,15 +443,21 @@ void posix_dir::TakeFileChangeResult(int result, const char16_t* name, Common::L
                                path.empty() ? nullptr : path.c_str()));
 }
 
-void posix_dir::SetFileOwner(posix_file& file, const char16_t* name, std::uint32_t uid,
+void posix_dir::SetFileOwner(int descriptor, const char16_t* name, std::uint32_t uid,
                              std::uint32_t gid) {
-  TakeFileChangeResult(fchown(file.Descriptor(), uid, gid), name,
-                       kSource.At("SetFileOwner", __LINE__));
+  TakeFileChangeResult(fchownat(descriptor, "", uid, gid, AT_EMPTY_PATH), name,
+                       kSource.At("SetUnixOwner", __LINE__));
 }
 
-void posix_dir::SetFilePermissions(posix_file& file, const char16_t* name, std::uint32_t mode) {
-  TakeFileChangeResult(fchmod(file.Descriptor(), mode), name,
-                       kSource.At("SetFilePermissions", __LINE__));
+// Without /proc an O_PATH descriptor's mode cannot be set; that fails, and never falls back to the
+// name.
+void posix_dir::SetFilePermissions(int descriptor, const char16_t* name, std::uint32_t mode) {
+  const Common::LineTag location = kSource.At("SetUnixPermissions", __LINE__);
+  const int flags = fcntl(descriptor, F_GETFL);
+  if (flags == -1 || (flags & O_PATH) == 0) {
+    return TakeFileChangeResult(fchmod(descriptor, mode), name, location);
+  }
+  TakeFileChangeResult(chmod(ProcPathOf(descriptor).c_str(), mode), name, location);
 }
 
 void posix_dir::SetAccessRights(const char16_t* name, const AccessRights* rights) {

@@ -81,11 +81,12 @@ class posix_dir : public rio_dir {
   // without waiting, and O_TRUNC takes effect only once the lock is held.
   [[nodiscard]] virtual posix_file* Open(const char* path, int flags, bool shared, mode_t mode);
 
-  // The same as SetUnixOwner and SetUnixPermissions for a file that this directory opened, through
-  // its descriptor, so that no name is followed. `name` is the file's, for the error alone.
-  virtual void SetFileOwner(posix_file& file, const char16_t* name, std::uint32_t uid,
+  // The same as SetUnixOwner and SetUnixPermissions for an entry that is open, through its
+  // descriptor, so that no name is followed. An O_PATH descriptor of a link changes the link
+  // itself. `name` is the entry's, for the error alone.
+  virtual void SetFileOwner(int descriptor, const char16_t* name, std::uint32_t uid,
                             std::uint32_t gid);
-  virtual void SetFilePermissions(posix_file& file, const char16_t* name, std::uint32_t mode);
+  virtual void SetFilePermissions(int descriptor, const char16_t* name, std::uint32_t mode);
 
   const std::string& NativePath() const { return path_; }
 

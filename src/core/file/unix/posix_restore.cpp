@@ -1,7 +1,11 @@
 #include "core/file/unix/posix_restore.h"
 
+#include <fcntl.h>
 #include <linux/limits.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -12,12 +16,14 @@
 #include <string_view>
 #include <utility>
 
+#include "core/common/safe_close.h"
 #include "core/common/text.h"
 #include "core/file/chunk_format.h"
 #include "core/file/chunk_stream.h"
 #include "core/file/file_errors.h"
 #include "core/file/restore.h"
 #include "core/file/unix/file_name_codec.h"
+#include "core/file/unix/native.h"
 #include "core/file/unix/posix_dir.h"
 #include "core/file/unix/posix_file.h"
 
@@ -86,6 +92,57 @@ std::uint32_t WithOwningGroupOfAcl(std::string_view acl, std::uint32_t mode) {
   return (mode & ~kGroupBits) | (*owning_group & *mask) << kGroupShift;
 }
 
+// Held with O_PATH unless it is a directory: opening a FIFO or a device for real could block or
+// act on the device. Such a descriptor's times are set through /proc; without it that fails, and
+// never falls back to the name.
+class PosixMadeEntry final : public MadeEntry {
+ public:
+  PosixMadeEntry(int descriptor, const struct stat& status)
+      : descriptor_(descriptor), status_(status) {}
+  ~PosixMadeEntry() override { SafeClose(descriptor_); }
+
+  std::optional<std::uint64_t> Inode() const override { return status_.st_ino; }
+
+  void SetOwner(o_dir& directory, const char16_t* name, std::uint32_t owner,
+                std::uint32_t group) override {
+    Change(directory, [&](posix_dir& dir) { dir.SetFileOwner(descriptor_, name, owner, group); });
+  }
+
+  void SetPermissions(o_dir& directory, const char16_t* name, std::uint32_t mode) override {
+    if (IsLink()) return Unsupported(directory, kSource.At("SetUnixPermissions", __LINE__));
+    Change(directory, [&](posix_dir& dir) { dir.SetFilePermissions(descriptor_, name, mode); });
+  }
+
+  void SetTimes(o_dir& directory, const char16_t*, const FileTimes& times) override {
+    const Common::LineTag location = kSource.At("SetTimes", __LINE__);
+    if (IsLink()) return Unsupported(directory, location);
+    const auto values = ToTimevals(times);
+    const int result = S_ISDIR(status_.st_mode)
+                           ? futimes(descriptor_, values.data())
+                           : utimes(ProcPathOf(descriptor_).c_str(), values.data());
+    if (result != 0) return directory.SetError(MakeFileError(FileErrors::Write, location));
+    directory.ClearError();
+  }
+
+ private:
+  bool IsLink() const { return S_ISLNK(status_.st_mode); }
+
+  // A link has neither a mode nor times of its own.
+  static void Unsupported(o_dir& directory, Common::LineTag location) {
+    directory.SetError(MakeFileError(FileErrors::NotSupported, location));
+  }
+
+  // Only directories that could make the entry come here.
+  template <class Call>
+  static void Change(o_dir& directory, Call call) {
+    if (auto* const dir = dynamic_cast<posix_dir*>(&directory)) return call(*dir);
+    directory.SetError(MakeFileError(FileErrors::AccessDenied, kSource.At("Change", __LINE__)));
+  }
+
+  const int descriptor_;
+  const struct stat status_;
+};
+
 class PosixStagingFiles final : public StagingFiles {
  public:
   o_file* Create(o_dir& directory, const char16_t* name) const override {
@@ -94,19 +151,58 @@ class PosixStagingFiles final : public StagingFiles {
     return nullptr;
   }
 
+  std::optional<std::uint64_t> InodeOf(o_file& file) const override {
+    auto* const created = dynamic_cast<posix_file*>(&file);
+    struct stat status;
+    if (!created || fstat(created->Descriptor(), &status) != 0) return std::nullopt;
+    return status.st_ino;
+  }
+
+  std::unique_ptr<MadeEntry> Open(o_dir& directory, const char16_t* name,
+                                  EntryKind kind) const override {
+    const Common::LineTag location = kSource.At("MayCreate", __LINE__);
+    auto* const posix = dynamic_cast<posix_dir*>(&directory);
+    if (!posix) {
+      directory.SetError(MakeFileError(FileErrors::NotSupported, location));
+      return nullptr;
+    }
+    const std::string path = posix->GetPath(name);
+    if (path.empty()) return nullptr;
+    const int flags = kind == EntryKind::Directory ? O_RDONLY | O_DIRECTORY : O_PATH;
+    const int descriptor = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor == -1) {
+      directory.SetError(MapErrnoToFileError(FileErrors::Open, location, path.c_str()));
+      return nullptr;
+    }
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || (status.st_mode & S_IFMT) != TypeOfKind(kind)) {
+      SafeClose(descriptor);
+      directory.SetError(MakeFileError(FileErrors::Open, location));
+      return nullptr;
+    }
+    return CatchNoMemory(directory, location, [&] {
+      try {
+        return std::make_unique<PosixMadeEntry>(descriptor, status);
+      } catch (...) {
+        SafeClose(descriptor);
+        throw;
+      }
+    });
+  }
+
   std::uint32_t DefaultMode() const override { return posix_dir::DefaultFileMode(); }
 
   void SetOwner(o_dir& directory, o_file& file, const char16_t* name, std::uint32_t owner,
                 std::uint32_t group) const override {
     Change(directory, file, [&](posix_dir& dir, posix_file& created) {
-      dir.SetFileOwner(created, name, owner, group);
+      dir.SetFileOwner(created.Descriptor(), name, owner, group);
     });
   }
 
   void SetPermissions(o_dir& directory, o_file& file, const char16_t* name,
                       std::uint32_t mode) const override {
     Change(directory, file, [&](posix_dir& dir, posix_file& created) {
-      dir.SetFilePermissions(created, name, mode);
+      dir.SetFilePermissions(created.Descriptor(), name, mode);
     });
   }
 
