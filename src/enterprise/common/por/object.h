@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <tuple>
 #include <type_traits>
@@ -86,22 +85,26 @@ class Object final : public Construction::Unit {
 // module has type information of its own, so no unit of another module passes for one.
 ValueKind KindOfOurs(const View::Unit& unit);
 
-// Calls `action` with `unit` as the in-memory unit that it is, and answers whether it is one. The
-// call goes through a table, one entry for each kind, so that a recursive action takes the stack of
-// one kind on each level.
+namespace Detail {
+
+// Out of line, so that a recursive action takes the stack of one kind on each level.
+template <class Holder, class Action>
+[[gnu::noinline]] void ActOn(Action& action, const View::Unit& unit) {
+  action(static_cast<const Object<Holder>&>(unit));
+}
+
+}  // namespace Detail
+
+// Calls `action` with `unit` as the in-memory unit that it is, and answers whether it is one. Each
+// kind has a call of its own, out of line, so that a recursive action takes the stack of one kind
+// on each level, and the calls are direct, so that they are predicted.
 template <class Action>
 bool VisitOurs(const View::Unit& unit, Action&& action) {
-  using Entry = void (*)(Action&, const View::Unit&);
-  static constexpr auto kEntries = []<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
-    return std::array<Entry, sizeof...(Holder)>{[](Action& action, const View::Unit& unit) {
-      action(static_cast<const Object<Holder>&>(unit));
-    }...};
-  }(std::type_identity<Holders>());
-
   const ValueKind kind = KindOfOurs(unit);
-  if (kind == ValueKind::None) return false;
-  kEntries[static_cast<std::size_t>(kind)](action, unit);
-  return true;
+  [&]<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
+    (void)((kind == Holder::kKind && (Detail::ActOn<Holder>(action, unit), true)) || ...);
+  }(std::type_identity<Holders>());
+  return kind != ValueKind::None;
 }
 
 }  // namespace Por
