@@ -9,19 +9,39 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/common/scope_exit.h"
 #include "core/file/requests.h"
 #include "core/include/file/ioctl.h"
 #include "dir_fixture.h"
+#include "support/interpose.h"
 
 namespace {
 // While set, stands for a device with blocks of 4096 bytes: maps a file's block to the device's.
 std::function<std::uint32_t(std::uint32_t)> map_block;
+
+// While set, receives whether each descriptor that open made was closed on exec as it came back:
+// a program started by another thread right then would keep it otherwise.
+std::function<void(bool)> on_open;
 }  // namespace
+
+// The agent's library opens with the C library's open.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
+INTERPOSED int open(const char* path, int flags, ...) {
+  std::va_list rest;
+  va_start(rest, flags);
+  const mode_t mode = (flags & O_CREAT) != 0 ? va_arg(rest, mode_t) : 0;
+  va_end(rest);
+  const int descriptor = ORIGINAL(open)(path, flags, mode);
+  if (on_open && descriptor != -1) on_open((fcntl(descriptor, F_GETFD) & FD_CLOEXEC) != 0);
+  return descriptor;
+}
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 
 // The program is linked with --wrap=ioctl, since no test machine has a file beyond 2 TiB. The
 // linker gives the two functions their names.
@@ -90,6 +110,18 @@ TEST_F(PosixFile, RecordsFailedCalls) {
   EXPECT_EQ(read_only->SeekEnd(-4), 0u);
   EXPECT_EQ(TakeCodes(*read_only), (Codes{0x40005, kSystemError}));
   EXPECT_EQ(fcntl(read_only->Descriptor(), F_GETFD), FD_CLOEXEC);
+}
+
+TEST_F(PosixFile, IsClosedOnExecFromTheMomentItIsOpened) {
+  WriteFile(Path("f"), "abc");
+  std::vector<bool> closed_on_exec;
+  on_open = [&](bool closed) { closed_on_exec.push_back(closed); };
+  const Common::ScopeExit clear([] { on_open = nullptr; });
+  delete dir_.OpenForRead(u"f", kShared);
+  delete dir_.OpenForWrite(u"f", kLockWholeFile);
+  delete dir_.Create(u"g", kLockWholeFile, nullptr);
+  delete dir_.CreatePrivate(u"h");
+  EXPECT_EQ(closed_on_exec, std::vector<bool>(4, true));
 }
 
 TEST_F(PosixFile, OnlySeeksWhileAnErrorIsPending) {

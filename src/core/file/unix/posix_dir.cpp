@@ -154,14 +154,12 @@ posix_file* posix_dir::Open(const char* path, int flags, bool shared, mode_t mod
   const bool truncate_when_locked = !shared && (flags & O_TRUNC) != 0;
   if (writes) IgnoreFileSizeSignalOnce();
 
-  const int descriptor = LinuxExOpen(path, truncate_when_locked ? flags & ~O_TRUNC : flags, mode);
+  // Close-on-exec from the start: a program that another thread starts meanwhile would keep the
+  // descriptor, and the lock on it.
+  const int open_flags = (truncate_when_locked ? flags & ~O_TRUNC : flags) | O_CLOEXEC;
+  const int descriptor = LinuxExOpen(path, open_flags, mode);
   if (descriptor == -1) {
     SetError(fail(__LINE__));
-    return nullptr;
-  }
-  if (fcntl(descriptor, F_SETFD, FD_CLOEXEC) == -1) {
-    SetError(fail(__LINE__));
-    SafeClose(descriptor);
     return nullptr;
   }
 

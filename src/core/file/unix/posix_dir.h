@@ -77,8 +77,8 @@ class posix_dir : public rio_dir {
   void CreateDeviceNode(const char16_t* name, EntryKind kind, std::uint32_t mode,
                         std::uint32_t device_major, std::uint32_t device_minor) override;
 
-  // Opens a native path with the flags of open(2). Unless the file is `shared` it is locked whole,
-  // without waiting, and O_TRUNC takes effect only once the lock is held.
+  // Opens a native path with the flags of open(2), closed on exec. Unless the file is `shared` it
+  // is locked whole, without waiting, and O_TRUNC takes effect only once the lock is held.
   [[nodiscard]] virtual posix_file* Open(const char* path, int flags, bool shared, mode_t mode);
 
   // The same as SetUnixOwner and SetUnixPermissions for an entry that is open, through its
