@@ -3,9 +3,11 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/common/debugging.h"
 #include "core/common/random.h"
 #include "core/common/safe_assert.h"
 #include "core/common/safe_close.h"
@@ -107,6 +110,54 @@ TEST_F(SettingsDeathTest, TheLogFileHasTheTextBeforeTheAbort) {
   EXPECT_EQ(Testing::ReadFile(path), "Assertion failed: x > 0, file a.cpp, line 7\n");
   close(descriptor);
   std::fclose(file);
+}
+
+// Whether a child can have this process as its debugger, and tell that it has one.
+bool ChildrenCanBeTraced() {
+  const pid_t child = fork();
+  if (child == 0) {
+    std::_Exit(ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0 && IsDebuggerAttached() ? 0 : 1);
+  }
+  int status = -1;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Exits with the answer of an assertion made in a child that this process debugs, plus 2 when the
+// child stopped in its debugger; with 9 when the child did not end by itself.
+[[noreturn]] void AssertUnderDebugger(bool with_expression) {
+  const pid_t child = fork();
+  if (child == 0) {
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    alarm(30);  // An assertion that never returns ends the child.
+    std::_Exit(with_expression ? SafeAssert("x > 0", "a.cpp", 7)
+                               : ReportUnexpectedError(2, "a.cpp", 7, nullptr));
+  }
+  bool stopped = false;
+  int status = -1;
+  while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
+    // A trap is the debugger's to take; every other signal goes on to the child.
+    const int signal = WSTOPSIG(status);
+    stopped = stopped || signal == SIGTRAP;
+    ptrace(PTRACE_CONT, child, nullptr, signal == SIGTRAP ? 0 : signal);
+  }
+  std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) + 2 * stopped : 9);
+}
+
+TEST_F(SettingsDeathTest, AnAssertionStopsInADebuggerOnlyWhenAskedTo) {
+  if (!ChildrenCanBeTraced()) GTEST_SKIP() << "a child of this process cannot be traced here";
+  const struct {
+    const char* actions;
+    bool with_expression;
+    int status;
+  } cases[] = {
+      {"", true, 1},        {"log", true, 1},    {"msgbox", true, 2},
+      {"msgbox", false, 1}, {"break", false, 2}, {"msgbox break", false, 2},
+  };
+  for (const auto& [actions, with_expression, status] : cases) {
+    setenv(kActions, actions, 1);
+    EXPECT_EXIT(AssertUnderDebugger(with_expression), ExitedWithCode(status), "")
+        << "\"" << actions << "\" with expression: " << with_expression;
+  }
 }
 
 enum class Kernel { Ready, Refusing, NotReady };
