@@ -224,11 +224,24 @@ TEST_F(Restoring, CreatesWhatTheFirstTellingChunkReveals) {
     EXPECT_TRUE(fs::is_empty(inside_));
   }
 
-  const TraceRecorder traces;
-  EXPECT_THAT(RestoreFrom({Type(77, 0640)}), IsEmpty());
-  EXPECT_EQ(Mode(), S_IFREG | 0640U);
-  EXPECT_THAT(traces.Assertions(),
-              ElementsAre("!\"What type is it? You shall create this item.\""));
+  // A type record of an unknown type makes a file, unless something was made already.
+  const struct {
+    Chunks chunks;
+    mode_t mode;
+  } unknown[] = {
+      {{Type(77, 0640)}, S_IFREG | 0640},
+      {{Type(77, 0640), {3, "skipped"}}, S_IFREG | 0640},
+      {{kDirectory, Type(77, 0750)}, S_IFDIR | 0750},
+  };
+  for (const auto& [chunks, mode] : unknown) {
+    SCOPED_TRACE(testing::PrintToString(chunks));
+    const TraceRecorder traces;
+    EXPECT_THAT(RestoreFrom(chunks), IsEmpty());
+    EXPECT_EQ(Mode(), mode);
+    EXPECT_THAT(traces.Assertions(),
+                ElementsAre("!\"What type is it? You shall create this item.\""));
+    fs::remove(entry_);
+  }
 }
 
 TEST_F(Restoring, SetsBothTimesUnlessAskedNotTo) {
@@ -886,6 +899,28 @@ TEST_F(Restoring, FailsWhenItsFileIsSwappedJustBeforeItTakesItsName) {
   EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40007));
   EXPECT_EQ(fs::read_symlink(entry_), "intruder");
   EXPECT_EQ(std::distance(fs::directory_iterator(inside_), {}), 1);
+}
+
+// Whoever may write to the directory can take each name that the restore tries for its file.
+TEST_F(Restoring, GivesUpWhenThePrivateNamesItTriesAreTaken) {
+  struct CrowdedDir : posix_dir {
+    using posix_dir::posix_dir;
+    posix_file* Open(const char* path, int flags, bool shared, mode_t mode) override {
+      // A restore that would try on and on finds a free name at last, and then succeeds.
+      if (taken.size() < 100) {
+        WriteFile(path, "taken");
+        taken.emplace(path, "taken");
+      }
+      return posix_dir::Open(path, flags, shared, mode);
+    }
+    std::map<fs::path, std::string> taken;
+  } dir(inside_);
+  MemoryChunkStream stream({{4, "data"}});
+  EXPECT_THAT(CausesOf(Restore(dir, u"entry", {&stream})), ElementsAre(0x40013));
+  EXPECT_LT(dir.taken.size(), 100U);
+  std::map<fs::path, std::string> left;
+  for (const fs::path& path : fs::directory_iterator(inside_)) left.emplace(path, ReadFile(path));
+  EXPECT_EQ(left, dir.taken);
 }
 
 // The file is known by what its descriptor says, not by what its name leads to right after it was
