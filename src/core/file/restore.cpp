@@ -181,6 +181,8 @@ void CommonRestoreChunkProcessor::Finish(const BackupRequest& request) {
   if (times_.modification != 0 || times_.creation != 0) {
     target_.SetTimes(times_.modification, times_.creation, 0);
   }
+  // Only a failure to set the owner or the mode is the caller's to forgive.
+  if (target_.Failure()) return;
   if (type_record_ && !RestoreSecurity(request)) return;
   if (name_flags_ != 0) target_.SetNameFlags(name_flags_);
 }

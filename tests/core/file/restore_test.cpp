@@ -1,12 +1,23 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/magic.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -39,9 +50,9 @@ using testing::Pair;
 constexpr std::uint32_t kUnknown = 0xFFFFFFFF;
 const Chunk kDirectory{1, U32(0x10)};
 
-Chunk Type(std::uint32_t type, std::uint32_t mode = 0600, const std::string& details = {}) {
-  return {6, U32(20 + details.size()) + U32(type) + U32(geteuid()) + U32(getegid()) + U32(mode) +
-                 details};
+Chunk Type(std::uint32_t type, std::uint32_t mode = 0600, const std::string& details = {},
+           std::uint32_t owner = geteuid(), std::uint32_t group = getegid()) {
+  return {6, U32(20 + details.size()) + U32(type) + U32(owner) + U32(group) + U32(mode) + details};
 }
 
 Chunk Link(const std::string& target) {
@@ -989,6 +1000,240 @@ TEST_F(RestoringOverAFile, ReplacesOnlyAFileThatTookTheNameMeanwhile) {
     fs::remove(entry_);
     WriteFile(entry_, "old");
   }
+}
+
+// What the tests below look at: how the restore ended, then the entry's kind, permissions, owner
+// and modification time, which is "new" when it was not set.
+std::string Outcome(const Codes& causes, const fs::path& path) {
+  std::ostringstream out;
+  out << std::hex;
+  if (causes.empty()) out << "ok";
+  for (std::size_t i = 0; i < causes.size(); ++i) out << (i == 0 ? "" : " > ") << causes[i];
+  struct stat status {};
+  if (lstat(path.c_str(), &status) != 0) return out.str() + ": none";
+  const char* const kind = S_ISDIR(status.st_mode)    ? "directory"
+                           : S_ISFIFO(status.st_mode) ? "fifo"
+                           : S_ISCHR(status.st_mode)  ? "device"
+                                                      : "other";
+  out << ": " << kind << ' ' << std::oct << (status.st_mode & 07777) << std::dec << ' '
+      << status.st_uid << ':' << status.st_gid << ' ';
+  if (status.st_mtim.tv_sec < 100'000) {
+    out << status.st_mtim.tv_sec;
+  } else {
+    out << "new";
+  }
+  return out.str();
+}
+
+std::string ThisUser() { return std::to_string(geteuid()) + ':' + std::to_string(getegid()); }
+
+constexpr std::string_view kSkip = "skip: ";
+
+// Runs `body` in a child process, which has a minute for it, and gives what it answered, or how it
+// ended otherwise. An answer that starts with kSkip gives the reason to skip the test.
+std::string InChild(const std::function<std::string()>& body) {
+  int ends[2] = {-1, -1};
+  if (pipe(ends) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(ends[0]);
+    alarm(60);
+    std::string answer;
+    try {
+      answer = body();
+    } catch (const std::exception& error) {
+      answer = "threw "s + error.what();
+    }
+    for (std::size_t written = 0; written < answer.size();) {
+      const ssize_t count = write(ends[1], answer.data() + written, answer.size() - written);
+      if (count <= 0) _exit(1);
+      written += static_cast<std::size_t>(count);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string answer;
+  std::array<char, 4096> block{};
+  for (ssize_t count; (count = read(ends[0], block.data(), block.size())) > 0;) {
+    answer.append(block.data(), static_cast<std::size_t>(count));
+  }
+  close(ends[0]);
+  int status = -1;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return "the child ended with status " + std::to_string(status);
+  }
+  return answer;
+}
+
+std::optional<std::string_view> SkipReason(std::string_view answer) {
+  if (!answer.starts_with(kSkip)) return {};
+  return answer.substr(kSkip.size());
+}
+
+constexpr long kFchmodat2 = 452;  // The C library may not name it yet.
+
+// Whether the kernel changes the mode and times of an entry through an O_PATH descriptor of it, as
+// Linux does from 6.6.
+bool ChangesThroughPathDescriptors(const fs::path& file) {
+  const int descriptor = open(file.c_str(), O_PATH | O_CLOEXEC);
+  const timespec unchanged[] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+  const bool changes =
+      syscall(kFchmodat2, descriptor, "", Status(file).st_mode & 07777, AT_EMPTY_PATH) == 0 &&
+      utimensat(descriptor, "", unchanged, AT_EMPTY_PATH) == 0;
+  close(descriptor);
+  return changes;
+}
+
+// Makes the kernel look to this process as an older one: without fchmodat2, and with a utimensat
+// that refuses AT_EMPTY_PATH. Answers false where no filter of system calls can be installed.
+bool LookLikeAnOlderKernel() {
+  constexpr std::uint32_t kFlags = offsetof(seccomp_data, args) + 3 * sizeof(std::uint64_t);
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kFchmodat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_utimensat, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kFlags),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+const Chunk kTimes{5, U64(7'000'000) + U64(0)};
+
+// Where /proc is missing, as in a chroot, or is a plain directory that anyone may have filled with
+// links, what a restore holds without opening it is changed through its descriptor alone, or the
+// step fails.
+TEST_F(Restoring, ChangesEntriesItDoesNotOpenWithoutTheKernelsProc) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root may mount over /proc, and give entries away";
+  const fs::path outside = scratch_ / "outside/file";
+  WriteFile(outside, "precious");
+  ASSERT_EQ(chown(outside.c_str(), kNobody, kNobody), 0);
+  ASSERT_EQ(chmod(outside.c_str(), 0600), 0);
+  SetModificationTime(outside, {1'000, 0});
+  const bool by_descriptor = ChangesThroughPathDescriptors(outside);
+
+  const Chunk fifo = Type(3, 0640, {}, kNobody, kNobody);
+  const Chunk directory = Type(128, 0750, {}, kNobody, kNobody);
+  const Chunk device = Type(1, 0620, U32(1) + U32(3), kNobody, kNobody);  // The null device.
+  // Without a callback, a failure to set the owner or the mode is forgiven, but not one to set the
+  // times.
+  const struct {
+    bool older_kernel;
+    Chunks chunks;
+    BackupCallback* callback;
+    std::string outcome;
+  } cases[] = {
+      {false, {fifo, kTimes}, nullptr, "ok: fifo 640 65534:65534 7000"},
+      {false, {directory, kTimes}, nullptr, "ok: directory 750 65534:65534 7000"},
+      {false, {device, kTimes}, nullptr, "ok: device 620 65534:65534 7000"},
+      {true, {fifo, kTimes}, nullptr, "40003: none"},
+      {true, {directory, kTimes}, nullptr, "40003: directory 755 0:0 new"},
+      {true, {fifo}, &callback_, "40014: none"},
+  };
+  const std::string answer = InChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/proc", "tmpfs", 0, nullptr) != 0) {
+      return std::string(kSkip) + "no mount namespace of its own here";
+    }
+    fs::create_directories("/proc/self/fd");
+    for (int descriptor = 0; descriptor < 256; ++descriptor) {
+      fs::create_symlink(outside, "/proc/self/fd/" + std::to_string(descriptor));
+    }
+    umask(022);
+    std::string outcomes;
+    bool older_kernel = false;
+    for (const auto& [older, chunks, callback, outcome] : cases) {
+      if (!older && !by_descriptor) continue;
+      if (older && !older_kernel) {
+        if (!LookLikeAnOlderKernel()) return std::string(kSkip) + "no filter of system calls here";
+        older_kernel = true;
+      }
+      MemoryChunkStream stream(chunks);
+      outcomes += Outcome(CausesOf(Restore(dir_, u"entry", {&stream, callback})), entry_) + '\n';
+      fs::remove(entry_);
+    }
+    return outcomes + "outside: " + Outcome({}, outside) + ' ' + ReadFile(outside);
+  });
+  if (const auto reason = SkipReason(answer)) GTEST_SKIP() << *reason;
+  std::string expected;
+  for (const auto& row : cases) {
+    if (row.older_kernel || by_descriptor) expected += row.outcome + '\n';
+  }
+  EXPECT_EQ(answer, expected + "outside: ok: other 600 65534:65534 1000 precious");
+}
+
+TEST_F(Restoring, ChangesWhatAnOlderKernelCannotChangeByDescriptorThroughProc) {
+  const std::string answer = InChild([&] {
+    struct statfs status {};
+    if (statfs("/proc", &status) != 0 || status.f_type != PROC_SUPER_MAGIC) {
+      return std::string(kSkip) + "/proc is not the kernel's here";
+    }
+    if (!LookLikeAnOlderKernel()) return std::string(kSkip) + "no filter of system calls here";
+    std::string outcomes;
+    for (const Chunks& chunks : {Chunks{Type(3, 0604), kTimes}, Chunks{Type(128, 0701), kTimes}}) {
+      outcomes += Outcome(RestoreFrom(chunks), entry_) + '\n';
+      fs::remove(entry_);
+    }
+    return outcomes;
+  });
+  if (const auto reason = SkipReason(answer)) GTEST_SKIP() << *reason;
+  EXPECT_EQ(answer,
+            "ok: fifo 604 " + ThisUser() + " 7000\nok: directory 701 " + ThisUser() + " 7000\n");
+}
+
+// A user may restore a directory over one that they may enter or change, but not read. What they
+// may not change of one that is not theirs is reported.
+TEST_F(Restoring, RestoresADirectoryThatItsUserMayNotRead) {
+  // Only root can leave a directory of another owner for the user to find.
+  const bool as_root = geteuid() == 0;
+  const fs::path foreign = inside_ / "foreign";
+  if (as_root) {
+    ASSERT_EQ(mkdir(foreign.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(foreign.c_str(), 0733), 0);
+  }
+  const std::string answer = InChild([&] {
+    if (as_root && (chown(scratch_.Path().c_str(), kNobody, kNobody) != 0 ||
+                    chown(inside_.c_str(), kNobody, kNobody) != 0 || setgroups(0, nullptr) != 0 ||
+                    setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      return std::string(kSkip) + "root cannot become another user here";
+    }
+    std::string outcomes;
+    for (const mode_t existing : {0300, 0000, 0733, 0711}) {
+      mkdir(entry_.c_str(), 0700);
+      chmod(entry_.c_str(), existing);
+      outcomes += Outcome(RestoreFrom({Type(128, 0750), kTimes}), entry_) + '\n';
+      fs::remove(entry_);
+    }
+    const mode_t previous = umask(0777);
+    outcomes += Outcome(RestoreFrom({kDirectory, Type(128, 0750)}), entry_) + '\n';
+    fs::remove(entry_);
+    umask(previous);
+    if (as_root) {
+      callback_.decision = Decision::Ignore;
+      for (const Chunks& chunks : {Chunks{Type(128, 0750)}, Chunks{Type(128, 0750), kTimes}}) {
+        outcomes += Outcome(RestoreFrom(chunks, u"foreign"), foreign) + '\n';
+      }
+    }
+    return outcomes;
+  });
+  if (const auto reason = SkipReason(answer)) GTEST_SKIP() << *reason;
+  const std::string owner = as_root ? "65534:65534" : ThisUser();
+  std::string expected;
+  for (int existing = 0; existing < 4; ++existing) {
+    expected += "ok: directory 750 " + owner + " 7000\n";
+  }
+  expected += "ok: directory 750 " + owner + " new\n";
+  if (as_root) {
+    expected += "ok: directory 733 0:0 new\n40003: directory 733 0:0 new\n";
+  }
+  EXPECT_EQ(answer, expected);
 }
 
 TEST_F(Restoring, RestoresTheDirectoryItselfOnlyAsADirectory) {

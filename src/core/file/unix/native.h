@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "core/include/file/dir.h"
@@ -18,20 +19,24 @@ inline std::string WithTrailingSlash(std::string path) {
   return path;
 }
 
-// The access time and the modification time, as utimes takes them.
-inline std::array<timeval, 2> ToTimevals(const FileTimes& times) {
+// The access time and the modification time, as utimes takes them (`Fraction` microseconds) or
+// utimensat (`Fraction` nanoseconds).
+template <class Time, std::int64_t Fraction = 1000>
+std::array<Time, 2> ToSystemTimes(const FileTimes& times) {
   const auto split = [](std::int64_t millisec) {
     // The fraction is never negative, also before the epoch.
     const std::int64_t borrow = millisec % 1000 < 0 ? 1 : 0;
-    return timeval{millisec / 1000 - borrow, (millisec % 1000 + borrow * 1000) * 1000};
+    return Time{millisec / 1000 - borrow, (millisec % 1000 + borrow * 1000) * Fraction};
   };
   return {split(times.access), split(times.modification)};
 }
 
-// The link that /proc keeps for an open descriptor. It leads to the descriptor's inode, whatever
-// has its name by now, also for an O_PATH descriptor, which cannot change a mode or times itself.
-inline std::string ProcPathOf(int descriptor) {
-  return "/proc/self/fd/" + std::to_string(descriptor);
+inline std::array<timeval, 2> ToTimevals(const FileTimes& times) {
+  return ToSystemTimes<timeval>(times);
+}
+
+inline std::array<timespec, 2> ToTimespecs(const FileTimes& times) {
+  return ToSystemTimes<timespec, 1'000'000>(times);
 }
 
 // The S_IFMT bits of each kind of entry.

@@ -24,6 +24,7 @@
 #include "core/common/safe_assert.h"
 #include "core/common/safe_close.h"
 #include "core/file/file_errors.h"
+#include "core/file/unix/descriptor_changes.h"
 #include "core/file/unix/file_name_codec.h"
 #include "core/file/unix/native.h"
 #include "core/file/unix/posix_iterator.h"
@@ -447,15 +448,9 @@ void posix_dir::SetFileOwner(int descriptor, const char16_t* name, std::uint32_t
                        kSource.At("SetUnixOwner", __LINE__));
 }
 
-// Without /proc an O_PATH descriptor's mode cannot be set; that fails, and never falls back to the
-// name.
 void posix_dir::SetFilePermissions(int descriptor, const char16_t* name, std::uint32_t mode) {
-  const Common::LineTag location = kSource.At("SetUnixPermissions", __LINE__);
-  const int flags = fcntl(descriptor, F_GETFL);
-  if (flags == -1 || (flags & O_PATH) == 0) {
-    return TakeFileChangeResult(fchmod(descriptor, mode), name, location);
-  }
-  TakeFileChangeResult(chmod(ProcPathOf(descriptor).c_str(), mode), name, location);
+  TakeFileChangeResult(ChangeModeOf(descriptor, mode), name,
+                       kSource.At("SetUnixPermissions", __LINE__));
 }
 
 void posix_dir::SetAccessRights(const char16_t* name, const AccessRights* rights) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/limits.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "core/file/chunk_stream.h"
 #include "core/file/file_errors.h"
 #include "core/file/restore.h"
+#include "core/file/unix/descriptor_changes.h"
 #include "core/file/unix/file_name_codec.h"
 #include "core/file/unix/native.h"
 #include "core/file/unix/posix_dir.h"
@@ -92,9 +92,8 @@ std::uint32_t WithOwningGroupOfAcl(std::string_view acl, std::uint32_t mode) {
   return (mode & ~kGroupBits) | (*owning_group & *mask) << kGroupShift;
 }
 
-// Held with O_PATH unless it is a directory: opening a FIFO or a device for real could block or
-// act on the device. Such a descriptor's times are set through /proc; without it that fails, and
-// never falls back to the name.
+// Held with O_PATH: opening a FIFO or a device for real could block or act on the device, and a
+// directory that may not be read could not be opened at all.
 class PosixMadeEntry final : public MadeEntry {
  public:
   PosixMadeEntry(int descriptor, const struct stat& status)
@@ -116,11 +115,9 @@ class PosixMadeEntry final : public MadeEntry {
   void SetTimes(o_dir& directory, const char16_t*, const FileTimes& times) override {
     const Common::LineTag location = kSource.At("SetTimes", __LINE__);
     if (IsLink()) return Unsupported(directory, location);
-    const auto values = ToTimevals(times);
-    const int result = S_ISDIR(status_.st_mode)
-                           ? futimes(descriptor_, values.data())
-                           : utimes(ProcPathOf(descriptor_).c_str(), values.data());
-    if (result != 0) return directory.SetError(MakeFileError(FileErrors::Write, location));
+    if (ChangeTimesOf(descriptor_, times) != 0) {
+      return directory.SetError(MakeFileError(FileErrors::Write, location));
+    }
     directory.ClearError();
   }
 
@@ -168,8 +165,8 @@ class PosixStagingFiles final : public StagingFiles {
     }
     const std::string path = posix->GetPath(name);
     if (path.empty()) return nullptr;
-    const int flags = kind == EntryKind::Directory ? O_RDONLY | O_DIRECTORY : O_PATH;
-    const int descriptor = open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    const int type = kind == EntryKind::Directory ? O_DIRECTORY : 0;
+    const int descriptor = open(path.c_str(), O_PATH | type | O_NOFOLLOW | O_CLOEXEC);
     if (descriptor == -1) {
       directory.SetError(MapErrnoToFileError(FileErrors::Open, location, path.c_str()));
       return nullptr;
