@@ -18,6 +18,11 @@ namespace {
 using namespace Testing::Foreign;
 using Testing::MakeError;
 
+bool SameHashes(const View::Unit& a, const View::Unit& b) {
+  const UnitHash x = HashUnit(a), y = HashUnit(b);
+  return x.order == y.order && x.key == y.key;
+}
+
 TEST(HashUnit, IsTheSameForUnitsThatAreEqual) {
   const struct {
     Tree a, b;
@@ -33,7 +38,7 @@ TEST(HashUnit, IsTheSameForUnitsThatAreEqual) {
   };
   for (const auto& [a, b] : pairs) {
     ASSERT_TRUE(UnitsEqual(*a, *b));
-    EXPECT_EQ(HashUnit(*a).value, HashUnit(*b).value);
+    EXPECT_TRUE(SameHashes(*a, *b));
   }
 
   std::mt19937 random(20);
@@ -41,12 +46,12 @@ TEST(HashUnit, IsTheSameForUnitsThatAreEqual) {
   for (int i = 0; i < 300; ++i) pool.push_back(RandomTree(random, 1 + i % 3));
   std::size_t equal = 0;
   for (const Tree& a : pool) {
-    EXPECT_EQ(HashUnit(*a).value, HashUnit(*InMemory(a)).value);
+    EXPECT_TRUE(SameHashes(*a, *InMemory(a)));
     EXPECT_FALSE(HashUnit(*a).equals_only_itself);
     for (const Tree& b : pool) {
       if (&a == &b || !UnitsEqual(*a, *b)) continue;
       ++equal;
-      EXPECT_EQ(HashUnit(*a).value, HashUnit(*b).value);
+      EXPECT_TRUE(SameHashes(*a, *b));
     }
   }
   EXPECT_GT(equal, 10u);  // The pool does meet itself.
@@ -72,9 +77,13 @@ TEST(HashUnit, TellsApartUnitsThatTheOrderDoesNot) {
       Of(MakeError(5)),
       Of(MakeError(5).SetSubError(MakeError(6))),
   };
-  std::set<std::uint64_t> hashes;
-  for (const Tree& unit : units) hashes.insert(HashUnit(*unit).value);
-  EXPECT_EQ(hashes.size(), std::size(units));
+  std::set<std::uint64_t> orders, keys;
+  for (const Tree& unit : units) {
+    orders.insert(HashUnit(*unit).order);
+    keys.insert(HashUnit(*unit).key);
+  }
+  EXPECT_EQ(orders.size(), std::size(units));
+  EXPECT_EQ(keys.size(), std::size(units));
 }
 
 TEST(HashUnit, SaysWhereANaNMakesAUnitEqualOnlyToItself) {
@@ -91,7 +100,7 @@ TEST(HashUnit, SaysWhereANaNMakesAUnitEqualOnlyToItself) {
       {With(Nil(), {{"A", Composite({{"a", Of(0.0)}})}}), false},
   };
   for (const auto& [unit, alone] : cases) EXPECT_EQ(HashUnit(*unit).equals_only_itself, alone);
-  EXPECT_NE(HashUnit(*nan).value, HashUnit(*Of(std::nan("1"))).value);
+  EXPECT_NE(HashUnit(*nan).order, HashUnit(*Of(std::nan("1"))).order);
 }
 
 }  // namespace
