@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "enterprise/common/por/compare.h"
+#include "enterprise/common/por/copy.h"
+#include "enterprise/common/por/equal.h"
+#include "enterprise/common/por/unit_blob.h"
+#include "enterprise/common/por/unit_hash.h"
+#include "foreign_unit.h"
+#include "support/cpu_time.h"
+
+namespace Por::Util {
+namespace {
+
+using namespace Testing::Foreign;
+
+// The hash that every process shares, from its definition: each word w goes in as
+// state = Mix(state + kGolden + w), a unit's value and then its traits; a qword's value is the
+// words 8 and the number, an array's the words 15, the size and each element's unit.
+constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15;
+constexpr std::uint64_t kFirst = 0xBF58476D1CE4E5B9;
+constexpr std::uint64_t kSecond = 0x94D049BB133111EB;
+
+std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= kFirst;
+  x ^= x >> 27;
+  x *= kSecond;
+  return x ^ (x >> 31);
+}
+
+std::uint64_t Inverse(std::uint64_t odd) {
+  std::uint64_t inverse = odd;
+  for (int step = 0; step < 5; ++step) inverse *= 2 - odd * inverse;
+  return inverse;
+}
+
+std::uint64_t UndoShift(std::uint64_t y, int shift) {
+  std::uint64_t x = 0;
+  for (int bits = 0; bits < 64; bits += shift) x ^= y >> bits;
+  return x;
+}
+
+std::uint64_t Unmix(std::uint64_t x) {
+  x = UndoShift(x, 31) * Inverse(kSecond);
+  x = UndoShift(x, 27) * Inverse(kFirst);
+  return UndoShift(x, 30);
+}
+
+std::uint64_t Step(std::uint64_t state, std::uint64_t word) { return Mix(state + kGolden + word); }
+
+// A unit without traits adds the word 0 for them.
+std::uint64_t QWordUnit(std::uint64_t number) { return Step(Step(0, Step(Step(0, 8), number)), 0); }
+
+// The qword whose unit has the hash `unit`.
+std::uint64_t QWordWithUnitHash(std::uint64_t unit) {
+  const std::uint64_t value = Unmix(Unmix(unit) - kGolden) - kGolden;
+  return Unmix(value) - Step(0, 8) - kGolden;
+}
+
+// The array [first, x] whose value has the hash `target`, whatever `first` is.
+Tree Colliding(std::uint64_t first, std::uint64_t target) {
+  const std::uint64_t before_last = Step(Step(Step(0, 15), 2), QWordUnit(first));
+  const std::uint64_t last = QWordWithUnitHash(Unmix(target) - before_last - kGolden);
+  return Array({Of(first), Of(last)});
+}
+
+double Seconds(const std::function<void()>& work) {
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    const double start = Testing::ThreadCpuSeconds();
+    work();
+    best = std::min(best, Testing::ThreadCpuSeconds() - start);
+  }
+  return best;
+}
+
+constexpr int kNamesakes = 8000;
+
+// What a module can hand over, as a blob and as its own unit: namesakes that it chose to share the
+// hash of every process, against others of the same sizes.
+TEST(NamesakeTraits, ThatShareTheHashOfEveryProcessCostNoMoreThanOthers) {
+  std::mt19937_64 random(23);
+  const struct {
+    const char* name;
+    std::function<Tree(std::uint64_t)> chosen, other;
+    bool chosen_equal;  // Whether a copy equals the unit. A NaN equals only itself.
+  } cases[] = {
+      {"arrays", [&](std::uint64_t i) { return Colliding(i, 0x5EED); },
+       [&](std::uint64_t i) {
+         return Array({Of(i), Of<std::uint64_t>(random())});
+       },
+       true},
+      {"NaNs", [](std::uint64_t) { return Of(std::nan("")); },
+       [&](std::uint64_t) { return Of(static_cast<double>(random())); }, false},
+  };
+  for (const auto& [name, chosen, other, chosen_equal] : cases) {
+    SCOPED_TRACE(name);
+    const auto time = [&](const std::function<Tree(std::uint64_t)>& make, bool equal) {
+      NamedTrees traits;
+      for (int i = 0; i < kNamesakes; ++i) traits.emplace_back("", make(i));
+      const Tree tree = With(Nil(), traits);
+      UnitBlob blob;
+      WriteUnitBlob(*tree, blob);
+      return Seconds([&] {
+        const UnitPtr read = ReadUnitBlob(blob, GetDefaultUnitFactory());
+        const UnitPtr copy = CopyUnit(*tree, GetDefaultUnitFactory());
+        EXPECT_EQ(UnitsEqual(*read, *copy), equal);
+        EXPECT_TRUE(TraitsIncludedIn(*tree, *tree));
+      });
+    };
+    NamedTrees sample;
+    for (int i = 0; i < 3; ++i) sample.emplace_back("", chosen(i));
+    ASSERT_EQ(HashUnit(*sample[0].second).order, HashUnit(*sample[1].second).order);
+    ASSERT_EQ(HashUnit(*sample[0].second).order, HashUnit(*sample[2].second).order);
+
+    EXPECT_LT(time(chosen, chosen_equal), 10 * time(other, true));
+  }
+}
+
+NamedTrees Rising(std::uint32_t count, std::uint32_t from = 0) {
+  NamedTrees traits;
+  for (std::uint32_t i = 0; i < count; ++i) traits.emplace_back("t", Of(from + i));
+  return traits;
+}
+
+// The order pairs each trait with the first equal namesake of the other side, which must not be
+// searched for one by one.
+TEST(NamesakeTraits, ArePairedByTheOrderAsFastAsByEquality) {
+  NamedTrees reversed = Rising(kNamesakes);
+  std::ranges::reverse(reversed);
+  NamedTrees differing = Rising(kNamesakes);
+  differing.back().second = Of(2u * kNamesakes);
+  const Tree a = With(Nil(), Rising(kNamesakes));
+  const struct {
+    Tree b;
+    int order;
+  } cases[] = {{With(Nil(), reversed), 0}, {With(Nil(), differing), -1}};
+  for (const auto& [b, order] : cases) {
+    const double ordering = Seconds([&] { EXPECT_EQ(CompareUnits(*a, *b), order); });
+    const double equality = Seconds([&] { EXPECT_EQ(UnitsEqual(*a, *b), order == 0); });
+    EXPECT_LT(ordering, 10 * equality);
+  }
+
+  // Two namesakes of many namesakes each are ordered where they are read.
+  const auto read = [](const char* second_name) {
+    const Tree tree = With(Nil(), {{"t", With(Nil(), Rising(kNamesakes))},
+                                   {second_name, With(Nil(), Rising(kNamesakes, 1))}});
+    UnitBlob blob;
+    WriteUnitBlob(*tree, blob);
+    return Seconds([&] { ReadUnitBlob(blob, GetDefaultUnitFactory()); });
+  };
+  EXPECT_LT(read("t"), 10 * read("v"));
+}
+
+}  // namespace
+}  // namespace Por::Util
