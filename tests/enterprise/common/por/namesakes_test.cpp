@@ -13,6 +13,7 @@
 #include "enterprise/common/por/unit_blob.h"
 #include "enterprise/common/por/unit_hash.h"
 #include "foreign_unit.h"
+#include "no_type_information.h"
 #include "support/cpu_time.h"
 
 namespace Por::Util {
@@ -157,6 +158,46 @@ TEST(NamesakeTraits, ArePairedByTheOrderAsFastAsByEquality) {
     return Seconds([&] { ReadUnitBlob(blob, GetDefaultUnitFactory()); });
   };
   EXPECT_LT(read("t"), 10 * read("v"));
+}
+
+// Enough namesakes that equality sorts them by hash, over composites of another module that repeat
+// a name, or whose Find() hands out other objects than their Enumerate().
+TEST(NamesakeTraits, OfAnotherModuleEqualTheirCopiesHoweverItsCompositesHandOutProperties) {
+  const std::function<Tree(std::uint32_t)> makers[] = {
+      [](std::uint32_t i) {
+        return Composite({{"a", Of(i)}, {"a", Of(i)}});
+      },
+      [](std::uint32_t i) {
+        return CompositeFindingTwins({{"a", Of(i)}, {"b", Nil()}});
+      },
+  };
+  for (const auto& make : makers) {
+    NamedTrees traits;
+    for (std::uint32_t i = 0; i < 12; ++i) traits.emplace_back("t", make(i));
+    const Tree unit = With(Nil(), traits);
+    const UnitPtr copy = InMemory(unit);
+    EXPECT_TRUE(UnitsEqual(*unit, *copy));
+    EXPECT_TRUE(UnitsEqual(*copy, *unit));
+    EXPECT_EQ(CompareUnits(*unit, *copy), 0);
+  }
+}
+
+// Where such a module's objects reach the library, only the address of their type information is
+// read, and it is null.
+TEST(NamesakeTraits, OfAModuleWithoutTypeInformationAreComparedCopiedAndRead) {
+#ifdef QADO_TEST_CHECKS_DYNAMIC_TYPES
+  GTEST_SKIP() << "the sanitizer's check of dynamic types reads the type information of every "
+                  "object that a call reaches";
+#endif
+  const auto unit = Testing::NoTypeInformation::NilWithNamesakes(12);
+  const UnitPtr copy = CopyUnit(*unit, GetDefaultUnitFactory());
+  EXPECT_TRUE(UnitsEqual(*unit, *copy));
+  EXPECT_TRUE(UnitsEqual(*copy, *unit));
+  EXPECT_EQ(CompareUnits(*unit, *copy), 0);
+  EXPECT_FALSE(UnitsEqual(*unit, *Testing::NoTypeInformation::NilWithNamesakes(13)));
+  UnitBlob blob;
+  WriteUnitBlob(*unit, blob);
+  EXPECT_TRUE(UnitsEqual(*ReadUnitBlob(blob, GetDefaultUnitFactory()), *unit));
 }
 
 }  // namespace

@@ -35,10 +35,14 @@ TEST(HashUnit, IsTheSameForUnitsThatAreEqual) {
        Of(MakeError(5, u"two").SetSubError(MakeError(6, u"three")))},
       {Array({With(Of(-0.0), {{"x", Composite({})}})}),
        Array({With(Of(0.0), {{"x", Composite({})}})})},
+      {Composite({{"a", Of(1u)}, {"a", Of(1u)}}), Composite({{"a", Of(1u)}})},
+      {CompositeFindingTwins({{"a", Of(1u)}, {"b", Nil()}}),
+       Composite({{"b", Nil()}, {"a", Of(1u)}})},
   };
   for (const auto& [a, b] : pairs) {
     ASSERT_TRUE(UnitsEqual(*a, *b));
     EXPECT_TRUE(SameHashes(*a, *b));
+    EXPECT_TRUE(SameHashes(*a, *InMemory(a)));
   }
 
   std::mt19937 random(20);
