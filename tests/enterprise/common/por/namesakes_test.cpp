@@ -14,6 +14,7 @@
 #include "enterprise/common/por/unit_hash.h"
 #include "foreign_unit.h"
 #include "no_type_information.h"
+#include "support/allocations.h"
 #include "support/cpu_time.h"
 
 namespace Por::Util {
@@ -158,6 +159,44 @@ TEST(NamesakeTraits, ArePairedByTheOrderAsFastAsByEquality) {
     return Seconds([&] { ReadUnitBlob(blob, GetDefaultUnitFactory()); });
   };
   EXPECT_LT(read("t"), 10 * read("v"));
+}
+
+// Namesakes that come in order go in one by one, as traits of different names do: nothing is
+// gathered or sorted for them, on any level.
+TEST(NamesakeTraits, ThatComeInOrderAreReadAsTraitsOfDifferentNamesAre) {
+  const auto name = [](bool namesakes, const char* base, std::uint32_t place) {
+    return namesakes ? std::string(base) : base + std::to_string(place);
+  };
+  const std::function<Tree(bool)> makers[] = {
+      [&](bool namesakes) {
+        NamedTrees traits;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+          traits.emplace_back(name(namesakes, "Is", i),
+                              Text(u"Type" + Common::String(1, u'A' + i)));
+        }
+        return With(Composite({{"Id", Of(7u)}}), traits);
+      },
+      [&](bool namesakes) {
+        NamedTrees traits;
+        for (std::uint32_t i = 0; i < 10; ++i) {
+          NamedTrees inner;
+          for (std::uint32_t j = 0; j < 10; ++j) inner.emplace_back(name(namesakes, "u", j), Of(j));
+          traits.emplace_back(name(namesakes, "t", i), With(Of(i), inner));
+        }
+        return With(Nil(), traits);
+      },
+  };
+  for (const auto& make : makers) {
+    const auto allocations = [&](bool namesakes) {
+      UnitBlob blob;
+      WriteUnitBlob(*make(namesakes), blob);
+      const Testing::AllocationWatch watch;
+      ReadUnitBlob(blob, GetDefaultUnitFactory());
+      return watch.Count();
+    };
+    allocations(false);  // Whatever is made once for all.
+    EXPECT_EQ(allocations(true), allocations(false));
+  }
 }
 
 // Enough namesakes that equality sorts them by hash, over composites of another module that repeat
