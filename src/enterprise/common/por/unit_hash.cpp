@@ -151,28 +151,40 @@ class Digest {
 };
 
 // Members of a set, of which each distinct one counts once, in an order that does not depend on
-// the order in which they came.
-using Members = boost::container::small_vector<std::uint64_t, 8>;
+// the order in which they came. Kept small, as a unit's hash holds them while it hashes the units
+// below.
+using Members = boost::container::small_vector<Words, 4>;
 
-template <class Digest>
-std::uint64_t DigestOfSet(Members& members) {
-  std::ranges::sort(members);
-  Digest digest;
-  for (auto member = members.begin(); member != members.end();) {
-    digest.Add(*member);
-    member = std::ranges::upper_bound(member, members.end(), *member);
-  }
-  return digest.Value();
+// The distinct words of the members, sorted, each word apart: `of_orders(words)` and
+// `of_keys(words)`.
+using WordList = boost::container::small_vector<std::uint64_t, 4>;
+
+template <class OfOrders, class OfKeys>
+Words OfSet(const Members& members, OfOrders of_orders, OfKeys of_keys) {
+  WordList words(members.size());
+  const auto distinct = [&](std::uint64_t Words::*word) -> const auto& {
+    std::ranges::transform(members, words.begin(),
+                           [&](const Words& member) { return member.*word; });
+    std::ranges::sort(words);
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+  };
+  const std::uint64_t order = of_orders(distinct(&Words::order));
+  words.resize(members.size());
+  return {order, of_keys(distinct(&Words::key))};
 }
 
-std::uint64_t SumOfSet(Members& members) {
-  std::ranges::sort(members);
+std::uint64_t SumOf(const WordList& words) {
   std::uint64_t sum = 0;
-  for (auto member = members.begin(); member != members.end();) {
-    sum += *member;
-    member = std::ranges::upper_bound(member, members.end(), *member);
-  }
+  for (const std::uint64_t word : words) sum += word;
   return sum;
+}
+
+template <class Digest>
+std::uint64_t DigestOf(const WordList& words) {
+  Digest digest;
+  for (const std::uint64_t word : words) digest.Add(word);
+  return digest.Value();
 }
 
 // What CompareErrors() looks at: the codes down to the first 0, and at each level the field names
@@ -228,10 +240,13 @@ class Hashing {
   UnitHash Unit(const View::Unit& unit) {
     ++steps_;
     const DepthGuard level(depth_, kSource, "HashUnit", __LINE__);
-    Digest digest;
     bool alone = false;
-    View::Visit(unit, [&](const auto& value) { digest.Add(Value(value, unit, alone)); });
-    digest.Add(Traits(unit.Traits(), alone));
+    Words value;
+    View::Visit(unit, [&](const auto& held) { value = Value(held, unit, alone); });
+    const Words traits = Traits(unit.Traits(), alone);
+    Digest digest;
+    digest.Add(value);
+    digest.Add(traits);
     const Words words = digest.Value();
     return {words.order, words.key, alone};
   }
@@ -273,13 +288,11 @@ class Hashing {
         sum.key += entry.key;
       });
     } else {
-      Members orders, keys;
+      Members entries;
       ForEach(composite, [&](const View::Property& property) {
-        const Words entry = Entry(property.Name(), Hash(property.Unit(), alone));
-        orders.push_back(entry.order);
-        keys.push_back(entry.key);
+        entries.push_back(Entry(property.Name(), Hash(property.Unit(), alone)));
       });
-      sum = {SumOfSet(orders), SumOfSet(keys)};
+      sum = OfSet(entries, SumOf, SumOf);
     }
     Digest digest;
     digest.Add(static_cast<std::uint64_t>(ValueKind::Composite));
@@ -289,13 +302,11 @@ class Hashing {
 
   // How often an equal trait occurs does not count.
   Words Traits(const View::Traits& traits, bool& alone) {
-    Members orders, keys;
+    Members entries;
     ForEach(traits, [&](const View::Trait& trait) {
-      const Words entry = Entry(trait.Name(), TraitWords(trait, alone));
-      orders.push_back(entry.order);
-      keys.push_back(entry.key);
+      entries.push_back(Entry(trait.Name(), TraitWords(trait, alone)));
     });
-    return {DigestOfSet<OrderDigest>(orders), DigestOfSet<KeyedDigest>(keys)};
+    return OfSet(entries, DigestOf<OrderDigest>, DigestOf<KeyedDigest>);
   }
 
   Words TraitWords(const View::Trait& trait, bool& alone) {
