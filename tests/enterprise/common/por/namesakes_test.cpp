@@ -10,6 +10,7 @@
 #include "enterprise/common/por/compare.h"
 #include "enterprise/common/por/copy.h"
 #include "enterprise/common/por/equal.h"
+#include "enterprise/common/por/named_unit_holder.h"
 #include "enterprise/common/por/unit_blob.h"
 #include "enterprise/common/por/unit_hash.h"
 #include "foreign_unit.h"
@@ -196,6 +197,34 @@ TEST(NamesakeTraits, ThatComeInOrderAreReadAsTraitsOfDifferentNamesAre) {
     };
     allocations(false);  // Whatever is made once for all.
     EXPECT_EQ(allocations(true), allocations(false));
+  }
+}
+
+// So a copy of a deep tree need not hash it again where namesakes are to be ordered.
+TEST(NamesakeTraits, OfOursPassTheHashesTheyKnowToTheirCopies) {
+  const UnitPtr unit = InMemory(With(Nil(), {{"t", Of(1u)}, {"t", Array({Of(std::nan(""))})}}));
+  std::vector<const View::Trait*> sources, copies;
+  ForEach(unit->Traits(), [&](const View::Trait& trait) {
+    HashTrait(trait);
+    sources.push_back(&trait);
+  });
+  const UnitPtr copy = CopyUnit(*unit, GetDefaultUnitFactory());
+  ForEach(copy->Traits(), [&](const View::Trait& trait) { copies.push_back(&trait); });
+  ASSERT_EQ(copies.size(), 2u);
+
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const Por::Detail::KnownHash* source = KnownHashOf(*sources[i]);
+    const Por::Detail::KnownHash* known = KnownHashOf(*copies[i]);
+    ASSERT_TRUE(source && known);
+    // The key of a NaN is the unit that holds it, which the copy is not.
+    const bool kept = !HashUnit(copies[i]->Unit()).equals_only_itself;
+    for (std::size_t word = 0; word < Por::Detail::KnownHash::kWords; ++word) {
+      EXPECT_NE(source->Get(word), 0u);
+      EXPECT_EQ(known->Get(word), kept ? source->Get(word) : 0u);
+    }
+    constexpr std::uint64_t kLowest = 3;
+    EXPECT_EQ(HashTrait(*copies[i]).order, HashUnit(copies[i]->Unit()).order & ~kLowest);
+    EXPECT_EQ(HashTrait(*copies[i]).key, HashUnit(copies[i]->Unit()).key & ~kLowest);
   }
 }
 
