@@ -122,11 +122,12 @@ struct TargetTraitsProcessor {
   const View::Trait* found = nullptr;
 };
 
-// None for a unit too deep to hash, which the search one by one may still tell apart without
-// reaching its depth.
-std::optional<UnitHash> HashWithinDepth(const View::Unit& unit, ComparisonMemo& memo) {
+// The keyed hash of `unit`. None for a unit too deep to hash, which the search one by one may still
+// tell apart without reaching its depth.
+[[gnu::noinline]] std::optional<std::uint64_t> KeyWithinDepth(const View::Unit& unit,
+                                                              ComparisonMemo& memo) {
   try {
-    return HashUnit(unit, &memo.Hashes());
+    return HashUnit(unit, &memo.Hashes()).key;
   } catch (const Common::Error& error) {
     if (error.Code() != Errors::TypeMismatch) throw;
     return std::nullopt;
@@ -154,15 +155,7 @@ bool Equal(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
 namespace Detail {
 
 struct TraitIndex::Gathered {
-  struct Candidate {
-    std::uint64_t key;
-    const View::Trait* trait;
-  };
-
-  // By key, and of one key in the collection's order. None where a unit is too deep to hash.
-  using Candidates = std::optional<std::vector<Candidate>>;
-
-  std::map<std::string, Candidates, std::less<>> named;
+  std::map<std::string, std::optional<std::vector<Candidate>>, std::less<>> named;
 };
 
 TraitIndex::TraitIndex(const View::Traits& traits, ComparisonMemo& memo)
@@ -181,39 +174,46 @@ const View::Trait* TraitIndex::FindEqual(const View::Trait& trait) {
   return FindByHash(trait);
 }
 
+// Equality recurses through here once for each level of the trees, so the work that need not
+// live across the recursion is done out of line.
 const View::Trait* TraitIndex::FindByHash(const View::Trait& trait) {
-  using Candidate = Gathered::Candidate;
-  if (!gathered_) gathered_ = std::make_unique<Gathered>();
-  auto known = gathered_->named.find(std::string_view(trait.Name().Text()));
-  if (known == gathered_->named.end()) {
-    std::vector<Candidate> candidates;
-    const bool too_deep = AnyOf(traits_, trait.Name(), [&](const View::Trait& target) {
-      const std::optional<UnitHash> hash = HashWithinDepth(target.Unit(), memo_);
-      if (hash) candidates.push_back({hash->key, &target});
-      return !hash;
-    });
-    std::ranges::stable_sort(candidates, {}, &Candidate::key);
-    Gathered::Candidates gathered;
-    if (!too_deep) gathered = std::move(candidates);
-    known = gathered_->named.emplace(trait.Name().Text(), std::move(gathered)).first;
-  }
-
-  const View::Unit& unit = trait.Unit();
-  const std::optional<UnitHash> hash = known->second ? HashWithinDepth(unit, memo_) : std::nullopt;
-  if (!hash) {
-    TargetTraitsProcessor search{trait, memo_};
-    AnyOf(traits_, trait.Name(), search);
-    return search.found;
-  }
-  const std::vector<Candidate>& candidates = *known->second;
+  const std::vector<Candidate>* candidates = CandidatesNamed(trait.Name());
+  const std::optional<std::uint64_t> key =
+      candidates ? KeyWithinDepth(trait.Unit(), memo_) : std::nullopt;
+  if (!key) return FindOneByOne(trait);
   const auto key_less = [](const Candidate& candidate, std::uint64_t key) {
     return candidate.key < key;
   };
-  for (auto candidate = std::lower_bound(candidates.begin(), candidates.end(), hash->key, key_less);
-       candidate != candidates.end() && candidate->key == hash->key; ++candidate) {
-    if (TraitUnitsEqual(unit, candidate->trait->Unit(), memo_)) return candidate->trait;
+  for (auto candidate = std::lower_bound(candidates->begin(), candidates->end(), *key, key_less);
+       candidate != candidates->end() && candidate->key == *key; ++candidate) {
+    if (TraitUnitsEqual(trait.Unit(), candidate->trait->Unit(), memo_)) return candidate->trait;
   }
   return nullptr;
+}
+
+[[gnu::noinline]] const std::vector<TraitIndex::Candidate>* TraitIndex::CandidatesNamed(
+    const Name& name) {
+  if (!gathered_) gathered_ = std::make_unique<Gathered>();
+  auto known = gathered_->named.find(std::string_view(name.Text()));
+  if (known == gathered_->named.end()) {
+    std::vector<Candidate> candidates;
+    const bool too_deep = AnyOf(traits_, name, [&](const View::Trait& target) {
+      const std::optional<std::uint64_t> key = KeyWithinDepth(target.Unit(), memo_);
+      if (key) candidates.push_back({*key, &target});
+      return !key;
+    });
+    std::ranges::stable_sort(candidates, {}, &Candidate::key);
+    std::optional<std::vector<Candidate>> gathered;
+    if (!too_deep) gathered = std::move(candidates);
+    known = gathered_->named.emplace(name.Text(), std::move(gathered)).first;
+  }
+  return known->second ? &*known->second : nullptr;
+}
+
+[[gnu::noinline]] const View::Trait* TraitIndex::FindOneByOne(const View::Trait& trait) {
+  TargetTraitsProcessor search{trait, memo_};
+  AnyOf(traits_, trait.Name(), search);
+  return search.found;
 }
 
 }  // namespace Detail

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/common/non_copyable.h"
 #include "enterprise/common/por/unit.h"
@@ -50,8 +52,15 @@ class TraitIndex : Common::NonCopyable {
 
  private:
   struct Gathered;
+  struct Candidate {
+    std::uint64_t key;
+    const View::Trait* trait;
+  };
 
   const View::Trait* FindByHash(const View::Trait& trait);
+  // Sorted by key, and of one key in the collection's order; null where a unit is too deep to hash.
+  const std::vector<Candidate>* CandidatesNamed(const Name& name);
+  const View::Trait* FindOneByOne(const View::Trait& trait);
 
   const View::Traits& traits_;
   ComparisonMemo& memo_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -150,17 +151,16 @@ class Digest {
   KeyedDigest key_;
 };
 
-// Members of a set, of which each distinct one counts once, in an order that does not depend on
-// the order in which they came. Kept small, as a unit's hash holds them while it hashes the units
-// below.
-using Members = boost::container::small_vector<Words, 4>;
+// The members of a set, of which each distinct one counts once, in an order that does not depend
+// on the order in which they came.
+using Members = std::span<const Words>;
 
 // The distinct words of the members, sorted, each word apart: `of_orders(words)` and
 // `of_keys(words)`.
 using WordList = boost::container::small_vector<std::uint64_t, 4>;
 
 template <class OfOrders, class OfKeys>
-Words OfSet(const Members& members, OfOrders of_orders, OfKeys of_keys) {
+Words OfSet(Members members, OfOrders of_orders, OfKeys of_keys) {
   WordList words(members.size());
   const auto distinct = [&](std::uint64_t Words::*word) -> const auto& {
     std::ranges::transform(members, words.begin(),
@@ -237,6 +237,7 @@ class Hashing {
     return hash;
   }
 
+  // This recursion takes each level of the tree, so what lives across it is kept small.
   UnitHash Unit(const View::Unit& unit) {
     ++steps_;
     const DepthGuard level(depth_, kSource, "HashUnit", __LINE__);
@@ -244,11 +245,7 @@ class Hashing {
     Words value;
     View::Visit(unit, [&](const auto& held) { value = Value(held, unit, alone); });
     const Words traits = Traits(unit.Traits(), alone);
-    Digest digest;
-    digest.Add(value);
-    digest.Add(traits);
-    const Words words = digest.Value();
-    return {words.order, words.key, alone};
+    return Combined(value, traits, alone);
   }
 
   UnitHash Trait(const View::Trait& trait) {
@@ -258,6 +255,20 @@ class Hashing {
   }
 
  private:
+  [[gnu::noinline]] static UnitHash Combined(Words value, Words traits, bool alone) {
+    Digest digest;
+    digest.Add(value);
+    digest.Add(traits);
+    const Words words = digest.Value();
+    return {words.order, words.key, alone};
+  }
+
+  // The entries of the composites and trait collections that are being hashed, on top those of
+  // the innermost: kept here rather than on the stack of each level.
+  Members EntriesSince(std::size_t start) const {
+    return Members(entries_.data(), entries_.size()).subspan(start);
+  }
+
   Words Value(const View::NilValue&, const View::Unit&, bool&) { return {}; }
 
   template <DataType T>
@@ -288,11 +299,13 @@ class Hashing {
         sum.key += entry.key;
       });
     } else {
-      Members entries;
+      const std::size_t start = entries_.size();
       ForEach(composite, [&](const View::Property& property) {
-        entries.push_back(Entry(property.Name(), Hash(property.Unit(), alone)));
+        const Words entry = Entry(property.Name(), Hash(property.Unit(), alone));
+        entries_.push_back(entry);
       });
-      sum = OfSet(entries, SumOf, SumOf);
+      sum = OfSet(EntriesSince(start), SumOf, SumOf);
+      entries_.resize(start);
     }
     Digest digest;
     digest.Add(static_cast<std::uint64_t>(ValueKind::Composite));
@@ -302,11 +315,14 @@ class Hashing {
 
   // How often an equal trait occurs does not count.
   Words Traits(const View::Traits& traits, bool& alone) {
-    Members entries;
+    const std::size_t start = entries_.size();
     ForEach(traits, [&](const View::Trait& trait) {
-      entries.push_back(Entry(trait.Name(), TraitWords(trait, alone)));
+      const Words entry = Entry(trait.Name(), TraitWords(trait, alone));
+      entries_.push_back(entry);
     });
-    return OfSet(entries, DigestOf<OrderDigest>, DigestOf<KeyedDigest>);
+    const Words set = OfSet(EntriesSince(start), DigestOf<OrderDigest>, DigestOf<KeyedDigest>);
+    entries_.resize(start);
+    return set;
   }
 
   Words TraitWords(const View::Trait& trait, bool& alone) {
@@ -367,6 +383,7 @@ class Hashing {
   static constexpr std::uint64_t kCheapSteps = 32;
 
   UnitHashCache* cache_;
+  boost::container::small_vector<Words, 8> entries_;
   std::uint64_t steps_ = 0;
   std::size_t depth_ = 0;
 };
