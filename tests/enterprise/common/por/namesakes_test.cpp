@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "enterprise/common/por/compare.h"
@@ -226,6 +228,24 @@ TEST(NamesakeTraits, OfOursPassTheHashesTheyKnowToTheirCopies) {
     EXPECT_EQ(HashTrait(*copies[i]).order, HashUnit(copies[i]->Unit()).order & ~kLowest);
     EXPECT_EQ(HashTrait(*copies[i]).key, HashUnit(copies[i]->Unit()).key & ~kLowest);
   }
+}
+
+// Each reader that works out a trait's hashes first stores them.
+TEST(NamesakeTraits, OfOneTreeAreComparedByManyThreadsAtOnce) {
+  NamedTrees traits;
+  for (std::uint32_t i = 0; i < 12; ++i) traits.emplace_back("t", With(Nil(), Rising(12, i)));
+  const UnitPtr a = InMemory(With(Nil(), traits)), b = InMemory(With(Nil(), traits));
+  std::atomic<int> agreed{0};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) {
+    readers.emplace_back([&] {
+      if (UnitsEqual(*a, *b) && CompareUnits(*b, *a) == 0 &&
+          UnitsEqual(*CopyUnit(*a, GetDefaultUnitFactory()), *b))
+        ++agreed;
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  EXPECT_EQ(agreed, 4);
 }
 
 // Enough namesakes that equality sorts them by hash, over composites of another module that repeat
