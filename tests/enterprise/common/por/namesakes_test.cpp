@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <latch>
 #include <random>
 #include <thread>
 #include <vector>
@@ -233,12 +234,15 @@ TEST(NamesakeTraits, OfOursPassTheHashesTheyKnowToTheirCopies) {
 // Each reader that works out a trait's hashes first stores them.
 TEST(NamesakeTraits, OfOneTreeAreComparedByManyThreadsAtOnce) {
   NamedTrees traits;
-  for (std::uint32_t i = 0; i < 12; ++i) traits.emplace_back("t", With(Nil(), Rising(12, i)));
+  // They come in order, so that no hash is worked out before the readers start.
+  for (std::uint32_t i = 0; i < 12; ++i) traits.emplace_back("t", With(Of(i), Rising(12, i)));
   const UnitPtr a = InMemory(With(Nil(), traits)), b = InMemory(With(Nil(), traits));
   std::atomic<int> agreed{0};
+  std::latch start(4);
   std::vector<std::thread> readers;
   for (int i = 0; i < 4; ++i) {
     readers.emplace_back([&] {
+      start.arrive_and_wait();
       if (UnitsEqual(*a, *b) && CompareUnits(*b, *a) == 0 &&
           UnitsEqual(*CopyUnit(*a, GetDefaultUnitFactory()), *b))
         ++agreed;
