@@ -8,8 +8,8 @@
 // It keeps traits sorted, but it is not an order to hand to std::sort: a NaN gives +1 either way,
 // and composites or traits with different names can form a cycle.
 //
-// At worst the time is the square of the trees' size, and only where many traits share a name.
-// Nothing is allocated unless equality would.
+// Traits of one name find their partners on the other side as equality finds them, so the time is
+// about n log n in the traits of one name. Nothing is allocated unless equality would.
 namespace Por::Util {
 
 // By values, then by traits. A unit compares 0 with itself even when it holds a NaN.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -45,12 +46,12 @@ class ComparisonMemo : Common::NonCopyable {
   // The hashes of the units that the test has hashed, where many namesakes made it sort them.
   UnitHashCache& Hashes() { return hashes_; }
 
-  // What `work_out()` answers, or has answered before, about the units of two traits.
+  // What `work_out()` answers, or has answered before, about the units of two traits. It recurses
+  // through here once for each level of the trees, so what lives across the call is kept small.
   template <class WorkOut>
   bool Answer(Question question, const View::Unit& a, const View::Unit& b, WorkOut work_out) {
     CountStep();
-    const Key key(question, &a, &b);
-    if (const auto known = answers_.find(key); known != answers_.end()) return known->second;
+    if (const std::optional<bool> known = Known(question, a, b)) return *known;
 
     const std::uint64_t start = steps_;
     const bool nested = std::exchange(within_trait_, true);
@@ -58,7 +59,7 @@ class ComparisonMemo : Common::NonCopyable {
     within_trait_ = nested;
 
     if (nested && steps_ - start > kCheapSteps) {
-      answers_.emplace(key, answer);
+      Keep(question, a, b, answer);
       steps_ = start;  // Whoever asks again does not take them again.
     }
     return answer;
@@ -68,6 +69,18 @@ class ComparisonMemo : Common::NonCopyable {
   using Key = std::tuple<Question, const View::Unit*, const View::Unit*>;
 
   static constexpr std::uint64_t kCheapSteps = 32;
+
+  [[gnu::noinline]] std::optional<bool> Known(Question question, const View::Unit& a,
+                                              const View::Unit& b) const {
+    if (answers_.empty()) return std::nullopt;
+    const auto known = answers_.find(Key(question, &a, &b));
+    return known == answers_.end() ? std::nullopt : std::optional<bool>(known->second);
+  }
+
+  [[gnu::noinline]] void Keep(Question question, const View::Unit& a, const View::Unit& b,
+                              bool answer) {
+    answers_.emplace(Key(question, &a, &b), answer);
+  }
 
   std::map<Key, bool> answers_;
   UnitHashCache hashes_;

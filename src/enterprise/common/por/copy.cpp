@@ -12,6 +12,7 @@
 #include "enterprise/common/por/named_unit_holder.h"
 #include "enterprise/common/por/object.h"
 #include "enterprise/common/por/unit_depth.h"
+#include "enterprise/common/por/unit_hash.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/visitors.h"
 
@@ -116,35 +117,50 @@ UnitPtr Copy(const View::Unit& source, UnitFactory& factory, std::size_t& depth)
 // The copy into in-memory units, for the in-memory factory. What it makes to hold a new unit: the
 // unit alone, or a property or trait with the unit inside.
 
+template <class Pointer, class Holder>
+struct Making {
+  Pointer made;
+  Object<Holder>& unit;  // Inside `made`, to fill.
+};
+
 struct AsUnit {
   using Made = UnitPtr;
 
   template <class Holder>
-  auto Make(const auto&... value) const {
-    return std::make_unique<Object<Holder>>(value...);
+  Making<UnitPtr, Holder> Make(const auto&... value) const {
+    auto made = std::make_unique<Object<Holder>>(value...);
+    Object<Holder>& unit = *made;
+    return {std::move(made), unit};
   }
 };
 
-template <class Named, template <class> class Of>
-struct AsNamed {
-  using Made = std::unique_ptr<Named>;
+struct AsProperty {
+  using Made = PropertyPtr;
 
   template <class Holder>
-  auto Make(const auto&... value) const {
-    return std::make_unique<Of<Holder>>(name, value...);
+  Making<PropertyPtr, Holder> Make(const auto&... value) const {
+    auto made = std::make_unique<PropertyObject<Holder>>(name, value...);
+    Object<Holder>& unit = made->Held();
+    return {std::move(made), unit};
   }
 
   const Name& name;
 };
 
-using AsProperty = AsNamed<Construction::Property, PropertyObject>;
-using AsTrait = AsNamed<View::Trait, TraitObject>;
+// A copy of one of our traits keeps the hashes that its source knows.
+struct AsTrait {
+  using Made = TraitPtr;
 
-template <class Holder>
-Object<Holder>& Held(Object<Holder>& unit) {
-  return unit;
-}
-auto& Held(auto& named) { return named.Held(); }
+  template <class Holder>
+  Making<TraitPtr, Holder> Make(const auto&... value) const {
+    NewTrait<Holder> trait(name, value...);
+    if (source) KeepHashes(*source, *trait.made);
+    return {std::move(trait.made), trait.unit};
+  }
+
+  const Name& name;
+  const View::Trait* source = nullptr;
+};
 
 // Of two properties with one name, the later stays, as Set would leave it. Out of line, as is the
 // next, so that a deep copy does not carry its stack on every level.
@@ -185,23 +201,21 @@ class InMemoryCopy {
  private:
   template <class Holder, class Shape>
   auto CopyOurs(const Object<Holder>& source, const Shape& shape) {
-    auto made = Make<Holder>(shape, source.Value());
-    Object<Holder>& target = Held(*made);
+    auto [made, target] = Make<Holder>(shape, source.Value());
     Fill(target.Value(), source.Value());
     for (const TraitPtr& trait : source.OwnTraits().All()) {
-      target.OwnTraits().Append(Copy(trait->Unit(), AsTrait{trait->Name()}));
+      target.OwnTraits().Append(Copy(trait->Unit(), AsTrait{trait->Name(), trait.get()}));
     }
-    return made;
+    return std::move(made);
   }
 
   template <class Value, class Shape>
   auto CopyOther(const View::Unit& source, const Value& value, const Shape& shape) {
     using Holder = HolderOf<Value::kKind>;
-    auto made = Make<Holder>(shape, value);
-    Object<Holder>& target = Held(*made);
+    auto [made, target] = Make<Holder>(shape, value);
     Fill(target.Value(), value);
     AddTraits(target.OwnTraits(), source.Traits());
-    return made;
+    return std::move(made);
   }
 
   template <class Holder, class Shape, class Value>

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -120,99 +122,21 @@ struct TargetTraitsProcessor {
   const View::Trait* found = nullptr;
 };
 
-// None for a unit too deep to hash, which the search one by one may still tell apart without
-// reaching its depth.
-std::optional<UnitHash> HashWithinDepth(const View::Unit& unit, ComparisonMemo& memo) {
+// The keyed hash of `unit`. None for a unit too deep to hash, which the search one by one may still
+// tell apart without reaching its depth.
+[[gnu::noinline]] std::optional<std::uint64_t> KeyWithinDepth(const View::Unit& unit,
+                                                              ComparisonMemo& memo) {
   try {
-    return HashUnit(unit, &memo.Hashes());
+    return HashUnit(unit, &memo.Hashes()).key;
   } catch (const Common::Error& error) {
     if (error.Code() != Errors::TypeMismatch) throw;
     return std::nullopt;
   }
 }
 
-// Whether the traits of one unit each have an equal namesake among `target`.
-//
-// A trait meets the first few namesakes in `target` one by one. Where there are more, they are
-// sorted by hash once, and a trait meets only those of its own hash: equal units hash alike. A unit
-// with a NaN equals only itself, unless another module hands out one NaN unit inside two of its
-// units, so such a trait looks for itself first and meets the rest of its hash only when it is not
-// there; with in-memory units that ends the test.
-class Inclusion {
- public:
-  Inclusion(const View::Traits& target, ComparisonMemo& memo) : target_(target), memo_(memo) {}
-
-  bool Includes(const View::Trait& source) {
-    if (many_name_ != source.Name().Text()) {
-      TargetTraitsProcessor search{source, memo_, kFewNamesakes};
-      AnyOf(target_, source.Name(), search);
-      if (!search.over_limit) return search.found != nullptr;
-      many_name_ = source.Name().Text();
-    }
-    return FoundByHash(source);
-  }
-
- private:
-  struct Candidate {
-    std::uint64_t hash;
-    std::uintptr_t address;
-    const View::Unit* unit = nullptr;
-
-    // Where in the sorted order it lies.
-    std::pair<std::uint64_t, std::uintptr_t> Key() const { return {hash, address}; }
-  };
-
-  bool FoundByHash(const View::Trait& source) {
-    const View::Unit& unit = source.Unit();
-    const std::vector<Candidate>* candidates = CandidatesNamed(source.Name());
-    const std::optional<UnitHash> hash = candidates ? HashWithinDepth(unit, memo_) : std::nullopt;
-    if (!hash) return Detail::FindEqualTrait(target_, source, memo_) != nullptr;
-
-    const auto same_hash = std::ranges::equal_range(*candidates, hash->value, {}, &Candidate::hash);
-    if (hash->equals_only_itself &&
-        std::ranges::binary_search(same_hash, std::pair(hash->value, Address(unit)), {},
-                                   &Candidate::Key)) {
-      return true;
-    }
-    return std::ranges::any_of(same_hash, [&](const Candidate& candidate) {
-      return TraitUnitsEqual(unit, *candidate.unit, memo_);
-    });
-  }
-
-  static std::uintptr_t Address(const View::Unit& unit) {
-    return reinterpret_cast<std::uintptr_t>(&unit);
-  }
-
-  // Sorted by hash and address, or null when one of them is too deep to hash.
-  const std::vector<Candidate>* CandidatesNamed(const Name& name) {
-    auto known = candidates_.find(std::string_view(name.Text()));
-    if (known == candidates_.end()) known = candidates_.emplace(name.Text(), Gather(name)).first;
-    return known->second ? &*known->second : nullptr;
-  }
-
-  std::optional<std::vector<Candidate>> Gather(const Name& name) const {
-    std::vector<Candidate> candidates;
-    const bool too_deep = AnyOf(target_, name, [&](const View::Trait& trait) {
-      const std::optional<UnitHash> hash = HashWithinDepth(trait.Unit(), memo_);
-      if (hash) candidates.push_back({hash->value, Address(trait.Unit()), &trait.Unit()});
-      return !hash;
-    });
-    if (too_deep) return std::nullopt;
-    std::ranges::sort(candidates, {}, &Candidate::Key);
-    return candidates;
-  }
-
-  const View::Traits& target_;
-  ComparisonMemo& memo_;
-  // The last name found to have more than a few namesakes in `target`. Traits mostly come grouped
-  // by name, and the text is a trait's, which outlives the test.
-  std::optional<std::string_view> many_name_;
-  std::map<std::string, std::optional<std::vector<Candidate>>, std::less<>> candidates_;
-};
-
 bool TraitsIncludedIn(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
-  Inclusion inclusion(b.Traits(), memo);
-  return AllOf(a.Traits(), [&](const View::Trait& source) { return inclusion.Includes(source); });
+  Detail::TraitIndex index(b.Traits(), memo);
+  return AllOf(a.Traits(), [&](const View::Trait& source) { return index.FindEqual(source); });
 }
 
 bool TraitsEqual(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
@@ -228,12 +152,71 @@ bool Equal(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
 
 }  // namespace
 
-const View::Trait* Detail::FindEqualTrait(const View::Traits& traits, const View::Trait& trait,
-                                          ComparisonMemo& memo) {
-  TargetTraitsProcessor processor{trait, memo};
-  AnyOf(traits, trait.Name(), processor);
-  return processor.found;
+namespace Detail {
+
+struct TraitIndex::Gathered {
+  std::map<std::string, std::optional<std::vector<Candidate>>, std::less<>> named;
+};
+
+TraitIndex::TraitIndex(const View::Traits& traits, ComparisonMemo& memo)
+    : traits_(traits), memo_(memo) {}
+
+TraitIndex::~TraitIndex() = default;
+
+const View::Trait* TraitIndex::FindEqual(const View::Trait& trait) {
+  const char* const name = trait.Name().Text();
+  if (!many_name_ || std::strcmp(many_name_, name) != 0) {
+    TargetTraitsProcessor search{trait, memo_, kFewNamesakes};
+    AnyOf(traits_, trait.Name(), search);
+    if (!search.over_limit) return search.found;
+    many_name_ = name;
+  }
+  return FindByHash(trait);
 }
+
+// Equality recurses through here once for each level of the trees, so the work that need not
+// live across the recursion is done out of line.
+const View::Trait* TraitIndex::FindByHash(const View::Trait& trait) {
+  const std::vector<Candidate>* candidates = CandidatesNamed(trait.Name());
+  const std::optional<std::uint64_t> key =
+      candidates ? KeyWithinDepth(trait.Unit(), memo_) : std::nullopt;
+  if (!key) return FindOneByOne(trait);
+  const auto key_less = [](const Candidate& candidate, std::uint64_t key) {
+    return candidate.key < key;
+  };
+  for (auto candidate = std::lower_bound(candidates->begin(), candidates->end(), *key, key_less);
+       candidate != candidates->end() && candidate->key == *key; ++candidate) {
+    if (TraitUnitsEqual(trait.Unit(), candidate->trait->Unit(), memo_)) return candidate->trait;
+  }
+  return nullptr;
+}
+
+[[gnu::noinline]] const std::vector<TraitIndex::Candidate>* TraitIndex::CandidatesNamed(
+    const Name& name) {
+  if (!gathered_) gathered_ = std::make_unique<Gathered>();
+  auto known = gathered_->named.find(std::string_view(name.Text()));
+  if (known == gathered_->named.end()) {
+    std::vector<Candidate> candidates;
+    const bool too_deep = AnyOf(traits_, name, [&](const View::Trait& target) {
+      const std::optional<std::uint64_t> key = KeyWithinDepth(target.Unit(), memo_);
+      if (key) candidates.push_back({*key, &target});
+      return !key;
+    });
+    std::ranges::stable_sort(candidates, {}, &Candidate::key);
+    std::optional<std::vector<Candidate>> gathered;
+    if (!too_deep) gathered = std::move(candidates);
+    known = gathered_->named.emplace(name.Text(), std::move(gathered)).first;
+  }
+  return known->second ? &*known->second : nullptr;
+}
+
+[[gnu::noinline]] const View::Trait* TraitIndex::FindOneByOne(const View::Trait& trait) {
+  TargetTraitsProcessor search{trait, memo_};
+  AnyOf(traits_, trait.Name(), search);
+  return search.found;
+}
+
+}  // namespace Detail
 
 bool UnitsEqual(const View::Unit& a, const View::Unit& b) {
   ComparisonMemo memo;

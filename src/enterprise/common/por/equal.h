@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/common/non_copyable.h"
 #include "enterprise/common/por/unit.h"
 
 // Structural equality. Kinds must agree exactly, doubles are equal as IEEE 754 has it, errors when
@@ -29,9 +34,41 @@ namespace Detail {
 
 class ComparisonMemo;
 
-// The first of `traits` that has the name of `trait` and an equal unit, or null.
-const View::Trait* FindEqualTrait(const View::Traits& traits, const View::Trait& trait,
-                                  ComparisonMemo& memo);
+// Finds the first trait of one collection that has the name of a given trait and a unit equal to
+// its unit, in the collection's order, for one test of equality or order.
+//
+// A trait meets the first few of its namesakes one by one. Where there are more, they are gathered
+// once by the keyed hash of their units, and a trait meets only those that share the hash of its
+// own: equal units always do, unequal ones so rarely that no one can choose them, so the time is
+// about n log n in the namesakes. A unit too deep to hash meets them all.
+class TraitIndex : Common::NonCopyable {
+ public:
+  // `traits` and `memo` must outlive the index, and the traits stay unchanged.
+  TraitIndex(const View::Traits& traits, ComparisonMemo& memo);
+  ~TraitIndex();
+
+  // Null when there is none. The text of the trait's name must outlive the index.
+  const View::Trait* FindEqual(const View::Trait& trait);
+
+ private:
+  struct Gathered;
+  struct Candidate {
+    std::uint64_t key;
+    const View::Trait* trait;
+  };
+
+  const View::Trait* FindByHash(const View::Trait& trait);
+  // Sorted by key, and of one key in the collection's order; null where a unit is too deep to hash.
+  const std::vector<Candidate>* CandidatesNamed(const Name& name);
+  const View::Trait* FindOneByOne(const View::Trait& trait);
+
+  const View::Traits& traits_;
+  ComparisonMemo& memo_;
+  // The last name found to have more than a few namesakes. Traits mostly come grouped by name.
+  const char* many_name_ = nullptr;
+  // Made when a name has many: the stack of each level of a deep test stays small.
+  std::unique_ptr<Gathered> gathered_;
+};
 
 }  // namespace Detail
 

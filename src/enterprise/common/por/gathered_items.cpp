@@ -1,9 +1,9 @@
 #include "enterprise/common/por/gathered_items.h"
 
-#include <typeinfo>
 #include <utility>
 
 #include "enterprise/common/por/composite_value_holder.h"
+#include "enterprise/common/por/ours.h"
 #include "enterprise/common/por/traits_holder.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/visitors.h"
@@ -11,21 +11,18 @@
 namespace Por::Util {
 namespace {
 
-// Types are told apart by the address of their type information, which is this module's own.
 CompositeValueHolder* OurComposite(Construction::Unit& unit) {
   CompositeValueHolder* ours = nullptr;
   Construction::Visit(unit, Overloaded{[&](Construction::CompositeValue& composite) {
-                                         if (&typeid(composite) == &typeid(CompositeValueHolder)) {
-                                           ours = static_cast<CompositeValueHolder*>(&composite);
-                                         }
+                                         ours =
+                                             Por::Detail::AsOurs<CompositeValueHolder>(composite);
                                        },
                                        [](auto&) {}});
   return ours;
 }
 
 TraitsHolder* OurTraits(Construction::Unit& unit) {
-  Construction::Traits& traits = unit.Traits();
-  return &typeid(traits) == &typeid(TraitsHolder) ? static_cast<TraitsHolder*>(&traits) : nullptr;
+  return Por::Detail::AsOurs<TraitsHolder>(unit.Traits());
 }
 
 }  // namespace

@@ -56,6 +56,11 @@ std::tuple<NilValueHolder, ValueHolder<Data>..., ArrayValueHolder, CompositeValu
 // The holder of every kind, in kind order.
 using Holders = decltype(Detail::ListHolders(std::type_identity<DataTypes>()));
 
+static_assert([]<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
+  std::size_t place = 0;
+  return ((Holder::kKind == static_cast<ValueKind>(place++)) && ...);
+}(std::type_identity<Holders>()));
+
 template <ValueKind kind>
 using HolderOf = std::tuple_element_t<static_cast<std::size_t>(kind), Holders>;
 
@@ -81,8 +86,8 @@ class Object final : public Construction::Unit {
   TraitsHolder traits_;
 };
 
-// The kind of `unit` when it is one of this module's in-memory units, else ValueKind::None. Every
-// module has type information of its own, so no unit of another module passes for one.
+// The kind of `unit` when it is one of this module's in-memory units, else ValueKind::None: by its
+// exact type, as ours.h has it.
 ValueKind KindOfOurs(const View::Unit& unit);
 
 namespace Detail {

@@ -10,18 +10,17 @@
 namespace Por::Util {
 namespace {
 
-// `find_partner(collection, item)` gives null when the collection has none for the item.
-template <class Collection, class Item, class FindPartner>
+// `in_right(item)` and `in_left(item)` give the partner of an item on the other side, or null.
+template <class Collection, class Item, class InRight, class InLeft>
 void WalkNamedItems(const Collection& left, const Collection& right, PairWalker<Item>& walker,
-                    FindPartner find_partner) {
+                    InRight in_right, InLeft in_left) {
   const bool stopped = AnyOf(left, [&](const Item& item) {
-    const Item* partner = find_partner(right, item);
+    const Item* partner = in_right(item);
     return partner ? walker.ProcessPair(item, *partner) : walker.ProcessLeftOverflow(item);
   });
   if (stopped) return;
-  AnyOf(right, [&](const Item& item) {
-    return !find_partner(left, item) && walker.ProcessRightOverflow(item);
-  });
+  AnyOf(right,
+        [&](const Item& item) { return !in_left(item) && walker.ProcessRightOverflow(item); });
 }
 
 // `index` is below the size.
@@ -40,10 +39,12 @@ void WalkUnitTraits(const View::Unit& left, const View::Unit& right, UnitTraitsW
 
 void WalkUnitTraits(const View::Unit& left, const View::Unit& right, UnitTraitsWalker& walker,
                     Detail::ComparisonMemo& memo) {
-  WalkNamedItems(left.Traits(), right.Traits(), walker,
-                 [&](const View::Traits& traits, const View::Trait& trait) {
-                   return Detail::FindEqualTrait(traits, trait, memo);
-                 });
+  Detail::TraitIndex in_right(right.Traits(), memo);
+  Detail::TraitIndex in_left(left.Traits(), memo);
+  WalkNamedItems(
+      left.Traits(), right.Traits(), walker,
+      [&](const View::Trait& trait) { return in_right.FindEqual(trait); },
+      [&](const View::Trait& trait) { return in_left.FindEqual(trait); });
 }
 
 void WalkArrayElements(const View::ArrayValue& left, const View::ArrayValue& right,
@@ -65,10 +66,10 @@ void WalkArrayElements(const View::ArrayValue& left, const View::ArrayValue& rig
 
 void WalkCompositeProperties(const View::CompositeValue& left, const View::CompositeValue& right,
                              CompositePropertyWalker& walker) {
-  WalkNamedItems(left, right, walker,
-                 [](const View::CompositeValue& composite, const View::Property& property) {
-                   return FindProperty(composite, property.Name());
-                 });
+  WalkNamedItems(
+      left, right, walker,
+      [&](const View::Property& property) { return FindProperty(right, property.Name()); },
+      [&](const View::Property& property) { return FindProperty(left, property.Name()); });
 }
 
 }  // namespace Por::Util

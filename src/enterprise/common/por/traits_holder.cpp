@@ -1,6 +1,7 @@
 #include "enterprise/common/por/traits_holder.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/unit_hash.h"
+#include "enterprise/common/por/value_access.h"
 
 namespace Por {
 namespace {
@@ -88,11 +90,32 @@ void MergeSort(std::vector<TraitPtr>& items, Precedes precedes) {
   }
 }
 
+// Whether the values alone put `a` before `b`, in an order that is total over what they hold: nil,
+// or data of the kinds from Boolean to String, and no NaN, which goes before nothing. Namesakes
+// whose values rise so, one after the other, are in their order whatever their traits, none equals
+// another, and any order of arrival would end in this one.
+bool ValuesRise(const View::Unit& a, const View::Unit& b) {
+  const auto plain = [](const View::Unit& unit) {
+    return Util::GetValueKind(unit) < ValueKind::Error;
+  };
+  return plain(a) && plain(b) && Util::CompareValues(a, b) < 0;
+}
+
+bool InOrder(const std::vector<TraitPtr>& namesakes) {
+  return std::adjacent_find(namesakes.begin(), namesakes.end(),
+                            [](const TraitPtr& a, const TraitPtr& b) {
+                              return !ValuesRise(a->Unit(), b->Unit());
+                            }) == namesakes.end();
+}
+
 // Namesakes, given in the order they came, in the order of their units where it holds. Equal units
-// lie together by hash, and the first to come is kept. With ByHash the sort starts from the hash
-// order, so that ties and cycles fall out alike whatever the order of arrival; with AsTheyCame it
-// starts from the arrival order, which namesakes that are in order already keep.
+// share a key, and the first to come is kept: the key groups them and decides nothing else. With
+// ByHash the sort starts from the order hash, so that ties and cycles fall out alike whatever the
+// order of arrival, and alike in every process; with AsTheyCame it starts from the arrival order,
+// which namesakes that are in order already keep.
 std::vector<TraitPtr> OrderNamesakes(std::vector<TraitPtr>&& namesakes, TraitsHolder::Apart apart) {
+  if (InOrder(namesakes)) return std::move(namesakes);
+
   struct Arrival {
     Util::UnitHash hash;
     std::size_t index;
@@ -102,31 +125,35 @@ std::vector<TraitPtr> OrderNamesakes(std::vector<TraitPtr>&& namesakes, TraitsHo
   for (const TraitPtr& trait : namesakes) {
     arrivals.push_back({Util::HashTrait(*trait), arrivals.size()});
   }
-  std::ranges::sort(arrivals, {},
-                    [](const Arrival& a) { return std::pair(a.hash.value, a.index); });
+  std::ranges::sort(arrivals, {}, [](const Arrival& a) { return std::pair(a.hash.key, a.index); });
 
-  std::vector<std::size_t> kept_indices;
-  kept_indices.reserve(namesakes.size());
-  std::vector<const View::Unit*> distinct;  // Those of the current hash that others may equal.
+  std::vector<Arrival> kept;
+  kept.reserve(namesakes.size());
+  std::size_t first_of_key = 0;  // Into `kept`: those that others of the current key may equal.
   for (auto arrival = arrivals.begin(); arrival != arrivals.end(); ++arrival) {
-    if (arrival != arrivals.begin() && arrival[-1].hash.value != arrival->hash.value) {
-      distinct.clear();
+    if (arrival == arrivals.begin() || arrival[-1].hash.key != arrival->hash.key) {
+      first_of_key = kept.size();
     }
     const View::Unit& unit = namesakes[arrival->index]->Unit();
-    if (!arrival->hash.equals_only_itself) {
-      const auto equal = [&](const View::Unit* other) { return Util::UnitsEqual(*other, unit); };
-      if (std::ranges::any_of(distinct, equal)) continue;
-      distinct.push_back(&unit);
+    const auto equal = [&](const Arrival& other) {
+      return Util::UnitsEqual(namesakes[other.index]->Unit(), unit);
+    };
+    if (std::any_of(kept.begin() + static_cast<std::ptrdiff_t>(first_of_key), kept.end(), equal)) {
+      continue;
     }
-    kept_indices.push_back(arrival->index);
+    kept.push_back(*arrival);
   }
-  if (apart == TraitsHolder::Apart::AsTheyCame) std::ranges::sort(kept_indices);
+  if (apart == TraitsHolder::Apart::ByHash) {
+    std::ranges::sort(kept, {}, [](const Arrival& a) { return std::pair(a.hash.order, a.index); });
+  } else {
+    std::ranges::sort(kept, {}, &Arrival::index);
+  }
 
-  std::vector<TraitPtr> kept;
-  kept.reserve(kept_indices.size());
-  for (const std::size_t index : kept_indices) kept.push_back(std::move(namesakes[index]));
-  MergeSort(kept, Precedes);
-  return kept;
+  std::vector<TraitPtr> ordered;
+  ordered.reserve(kept.size());
+  for (const Arrival& arrival : kept) ordered.push_back(std::move(namesakes[arrival.index]));
+  MergeSort(ordered, Precedes);
+  return ordered;
 }
 
 }  // namespace
@@ -187,7 +214,12 @@ std::span<const TraitPtr> TraitsHolder::All() const {
 }
 
 bool TraitsHolder::TryAppend(TraitPtr& trait) {
-  if (traits_ && !traits_->empty() && !(traits_->back()->Name() < trait->Name())) return false;
+  if (traits_ && !traits_->empty()) {
+    const View::Trait& last = *traits_->back();
+    const auto names = last.Name() <=> trait->Name();
+    if (std::is_gt(names)) return false;
+    if (std::is_eq(names) && !ValuesRise(last.Unit(), trait->Unit())) return false;
+  }
   Append(std::move(trait));
   return true;
 }

@@ -33,8 +33,10 @@ class TraitsHolder final : public Construction::Traits {
   void Append(TraitPtr&& trait);
   std::span<const TraitPtr> All() const;
 
-  // Appends and takes `trait`, which must not be null, when its name comes after every name here;
-  // otherwise leaves it and returns false.
+  // Appends and takes `trait`, which must not be null, when it goes after every trait here as
+  // Merge() would place it: its name comes after every name here, or it is a namesake of the last
+  // and their values alone put it after that one. Otherwise leaves it and returns false. A builder
+  // that reads namesakes in order so makes one comparison for each.
   bool TryAppend(TraitPtr& trait);
 
   // Where namesakes that no order separates go: as a hash of each unit has them, so that they do
@@ -44,8 +46,9 @@ class TraitsHolder final : public Construction::Traits {
 
   // Adds `traits`, none of them null, which came in this order after those here, keeping the first
   // of namesakes with equal units. Namesakes go in the order of their units where it holds, and
-  // otherwise as `apart` says. The time is n log n comparisons of namesakes' units. A unit deeper
-  // than kMaxUnitDepth throws Errors::TypeMismatch and leaves this collection empty.
+  // otherwise as `apart` says. The time is n log n comparisons of namesakes' units, whatever units
+  // they hold, and one comparison each for namesakes that come in order as TryAppend() takes them.
+  // A unit deeper than kMaxUnitDepth throws Errors::TypeMismatch and leaves this collection empty.
   void Merge(std::vector<TraitPtr>&& traits, Apart apart = Apart::ByHash);
 
  private:

@@ -100,9 +100,9 @@ void UnitAccumulator::Open(Frame& frame, const auto&... value) {
     frame.unit = &property->Held();
     frame.property = std::move(property);
   } else if (in_memory_ && frame.role == FrameRole::Trait) {
-    auto trait = std::make_unique<TraitObject<Holder>>(frame.name, value...);
-    frame.unit = &trait->Held();
-    frame.trait = std::move(trait);
+    NewTrait<Holder> trait(frame.name, value...);
+    frame.unit = &trait.unit;
+    frame.trait = std::move(trait.made);
   } else {
     frame.Own(Create<Holder>(value...));
   }

@@ -1,19 +1,17 @@
 #include "enterprise/common/por/unit_factory.h"
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <tuple>
 #include <type_traits>
-#include <typeinfo>
 #include <utility>
 
 #include "core/common/error_blob.h"
 #include "core/common/recursive_semaphore_lock.h"
 #include "enterprise/common/por/named_unit_holder.h"
 #include "enterprise/common/por/object.h"
+#include "enterprise/common/por/ours.h"
 
 namespace Por {
 namespace Construction {
@@ -63,59 +61,23 @@ std::unique_ptr<UnitFactory> CreateInMemoryUnitFactory() {
   return std::make_unique<InMemoryUnitFactory>();
 }
 
-// Every module has type information of its own, so no other module's factory passes.
 bool IsInMemory(const UnitFactory& factory) {
-  return &typeid(factory) == &typeid(InMemoryUnitFactory);
+  return Detail::AsOurs<const InMemoryUnitFactory>(factory) != nullptr;
 }
 
 }  // namespace Construction
 
-namespace {
-
-// The exact types of the in-memory units, found by the address of their type information: a copy
-// asks for every unit of a tree, and a search through all seventeen would cost it a branch each.
-class UnitTypes {
- public:
-  UnitTypes() {
-    [&]<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
-      (Insert(typeid(Object<Holder>), Holder::kKind), ...);
-    }(std::type_identity<Holders>());
-  }
-
-  ValueKind Find(const std::type_info& type) const {
-    for (std::size_t slot = SlotOf(type);; slot = (slot + 1) % kSlots) {
-      if (slots_[slot].type == &type || !slots_[slot].type) return slots_[slot].kind;
-    }
-  }
-
- private:
-  // Well over twice as many slots as types, so that most searches end at their first slot.
-  static constexpr std::size_t kSlots = 64;
-
-  struct Slot {
-    const std::type_info* type = nullptr;
-    ValueKind kind = ValueKind::None;
-  };
-
-  static std::size_t SlotOf(const std::type_info& type) {
-    constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15;
-    return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(&type) * kGoldenRatio) >> 58);
-  }
-
-  void Insert(const std::type_info& type, ValueKind kind) {
-    std::size_t slot = SlotOf(type);
-    while (slots_[slot].type) slot = (slot + 1) % kSlots;
-    slots_[slot] = {&type, kind};
-  }
-
-  std::array<Slot, kSlots> slots_{};
-};
-
-}  // namespace
-
+// A copy asks for every unit of a tree, and a search through all seventeen types would cost it a
+// branch each.
 ValueKind KindOfOurs(const View::Unit& unit) {
-  static const UnitTypes kTypes;
-  return kTypes.Find(typeid(unit));
+  static const Detail::ExactTypes<ValueKind> kTypes = [] {
+    Detail::ExactTypes<ValueKind> types(ValueKind::None);
+    [&]<class... Holder>(std::type_identity<std::tuple<Holder...>>) {
+      (types.Insert<Object<Holder>>(Holder::kKind), ...);
+    }(std::type_identity<Holders>());
+    return types;
+  }();
+  return kTypes.Find(unit);
 }
 
 Common::Error DetachError(const Common::Error& error) {

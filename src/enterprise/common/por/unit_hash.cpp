@@ -1,20 +1,23 @@
 #include "enterprise/common/por/unit_hash.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <boost/container/small_vector.hpp>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 #include "core/common/error.h"
+#include "core/common/random.h"
 #include "core/common/tokens.h"
 #include "enterprise/common/por/composite_value_holder.h"
 #include "enterprise/common/por/item_processor.h"
 #include "enterprise/common/por/named_unit_holder.h"
+#include "enterprise/common/por/ours.h"
 #include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/utils.h"
 #include "enterprise/common/por/visitors.h"
@@ -33,9 +36,90 @@ constexpr std::uint64_t Mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
-class Digest {
+// The order word: a chain of Mix(), which anyone can invert.
+class OrderDigest {
  public:
   void Add(std::uint64_t word) { value_ = Mix(value_ + 0x9E3779B97F4A7C15 + word); }
+  std::uint64_t Value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0;
+};
+
+// The key word: SipHash-1-3 of the words, with a key that the process draws when it first hashes.
+class KeyedDigest {
+ public:
+  KeyedDigest() {
+    const Key& key = ProcessKey();
+    v0_ = key[0] ^ 0x736F6D6570736575;
+    v1_ = key[1] ^ 0x646F72616E646F6D;
+    v2_ = key[0] ^ 0x6C7967656E657261;
+    v3_ = key[1] ^ 0x7465646279746573;
+  }
+
+  void Add(std::uint64_t word) {
+    v3_ ^= word;
+    Round();
+    v0_ ^= word;
+    ++words_;
+  }
+
+  std::uint64_t Value() const {
+    KeyedDigest last = *this;
+    const std::uint64_t length = words_ << 59;  // The low byte of the byte count, on top.
+    last.v3_ ^= length;
+    last.Round();
+    last.v0_ ^= length;
+    last.v2_ ^= 0xFF;
+    for (int round = 0; round < 3; ++round) last.Round();
+    return last.v0_ ^ last.v1_ ^ last.v2_ ^ last.v3_;
+  }
+
+ private:
+  using Key = std::array<std::uint64_t, 2>;
+
+  // Should the kernel give nothing, the C library's generator serves: the key is no secret that
+  // must last, only one that another module cannot know in advance.
+  static const Key& ProcessKey() {
+    static const Key key = [] {
+      Key drawn{};
+      Common::ReadRandomBytes(drawn.data(), sizeof drawn, false);
+      return drawn;
+    }();
+    return key;
+  }
+
+  void Round() {
+    v0_ += v1_;
+    v1_ = std::rotl(v1_, 13) ^ v0_;
+    v0_ = std::rotl(v0_, 32);
+    v2_ += v3_;
+    v3_ = std::rotl(v3_, 16) ^ v2_;
+    v0_ += v3_;
+    v3_ = std::rotl(v3_, 21) ^ v0_;
+    v2_ += v1_;
+    v1_ = std::rotl(v1_, 17) ^ v2_;
+    v2_ = std::rotl(v2_, 32);
+  }
+
+  std::uint64_t v0_, v1_, v2_, v3_;
+  std::uint64_t words_ = 0;
+};
+
+// Both words of a hash.
+struct Words {
+  std::uint64_t order = 0;
+  std::uint64_t key = 0;
+};
+
+class Digest {
+ public:
+  void Add(std::uint64_t word) { Add({word, word}); }
+
+  void Add(Words words) {
+    order_.Add(words.order);
+    key_.Add(words.key);
+  }
 
   void Add(const void* data, std::size_t size) {
     Add(size);
@@ -60,15 +144,52 @@ class Digest {
     if (text) Add(text, std::char_traits<Char>::length(text) * sizeof(Char));
   }
 
-  std::uint64_t Value() const { return value_; }
+  Words Value() const { return {order_.Value(), key_.Value()}; }
 
  private:
-  std::uint64_t value_ = 0;
+  OrderDigest order_;
+  KeyedDigest key_;
 };
+
+// The members of a set, of which each distinct one counts once, in an order that does not depend
+// on the order in which they came.
+using Members = std::span<const Words>;
+
+// The distinct words of the members, sorted, each word apart: `of_orders(words)` and
+// `of_keys(words)`.
+using WordList = boost::container::small_vector<std::uint64_t, 4>;
+
+template <class OfOrders, class OfKeys>
+Words OfSet(Members members, OfOrders of_orders, OfKeys of_keys) {
+  WordList words(members.size());
+  const auto distinct = [&](std::uint64_t Words::*word) -> const auto& {
+    std::ranges::transform(members, words.begin(),
+                           [&](const Words& member) { return member.*word; });
+    std::ranges::sort(words);
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    return words;
+  };
+  const std::uint64_t order = of_orders(distinct(&Words::order));
+  words.resize(members.size());
+  return {order, of_keys(distinct(&Words::key))};
+}
+
+std::uint64_t SumOf(const WordList& words) {
+  std::uint64_t sum = 0;
+  for (const std::uint64_t word : words) sum += word;
+  return sum;
+}
+
+template <class Digest>
+std::uint64_t DigestOf(const WordList& words) {
+  Digest digest;
+  for (const std::uint64_t word : words) digest.Add(word);
+  return digest.Value();
+}
 
 // What CompareErrors() looks at: the codes down to the first 0, and at each level the field names
 // with their texts and numbers. Messages and locations do not count.
-std::uint64_t HashError(const Common::Error& error) {
+Words HashError(const Common::Error& error) {
   Digest digest;
   for (const Common::ErrorRecord* record = error.Head(); record && record->Code != 0;
        record = record->SubError) {
@@ -87,12 +208,20 @@ std::uint64_t HashError(const Common::Error& error) {
 }
 
 // One property or trait, for a sum that does not depend on their order.
-std::uint64_t Entry(const Name& name, std::uint64_t unit) {
+Words Entry(const Name& name, Words unit) {
   Digest digest;
   digest.Add(std::string_view(name.Text()));
   digest.Add(unit);
   return digest.Value();
 }
+
+// The low bits of the hashes that a trait keeps say that they are known, and whether its unit
+// equals only itself, so a trait's hashes have them clear wherever they come from.
+constexpr std::uint64_t kKnown = 1;
+constexpr std::uint64_t kAlone = 2;
+constexpr std::uint64_t kFlags = kKnown | kAlone;
+
+enum Word : std::size_t { kOrderWord, kKeyWord };
 
 class Hashing {
  public:
@@ -108,28 +237,49 @@ class Hashing {
     return hash;
   }
 
+  // This recursion takes each level of the tree, so what lives across it is kept small.
   UnitHash Unit(const View::Unit& unit) {
     ++steps_;
     const DepthGuard level(depth_, kSource, "HashUnit", __LINE__);
-    Digest digest;
     bool alone = false;
-    View::Visit(unit, [&](const auto& value) { digest.Add(Value(value, alone)); });
-    digest.Add(Traits(unit.Traits(), alone));
-    return {digest.Value(), alone};
+    Words value;
+    View::Visit(unit, [&](const auto& held) { value = Value(held, unit, alone); });
+    const Words traits = Traits(unit.Traits(), alone);
+    return Combined(value, traits, alone);
+  }
+
+  UnitHash Trait(const View::Trait& trait) {
+    bool alone = false;
+    const Words words = TraitWords(trait, alone);
+    return {words.order, words.key, alone};
   }
 
  private:
-  std::uint64_t Value(const View::NilValue&, bool&) { return 0; }
+  [[gnu::noinline]] static UnitHash Combined(Words value, Words traits, bool alone) {
+    Digest digest;
+    digest.Add(value);
+    digest.Add(traits);
+    const Words words = digest.Value();
+    return {words.order, words.key, alone};
+  }
+
+  // The entries of the composites and trait collections that are being hashed, on top those of
+  // the innermost: kept here rather than on the stack of each level.
+  Members EntriesSince(std::size_t start) const {
+    return Members(entries_.data(), entries_.size()).subspan(start);
+  }
+
+  Words Value(const View::NilValue&, const View::Unit&, bool&) { return {}; }
 
   template <DataType T>
-  std::uint64_t Value(const View::Value<T>& value, bool& alone) {
+  Words Value(const View::Value<T>& value, const View::Unit& unit, bool& alone) {
     Digest digest;
     digest.Add(static_cast<std::uint64_t>(kKindOf<T>));
-    Add(digest, value.Get(), alone);
+    Add(digest, value.Get(), unit, alone);
     return digest.Value();
   }
 
-  std::uint64_t Value(const View::ArrayValue& array, bool& alone) {
+  Words Value(const View::ArrayValue& array, const View::Unit&, bool& alone) {
     Digest digest;
     digest.Add(static_cast<std::uint64_t>(ValueKind::Array));
     digest.Add(array.Size());
@@ -137,100 +287,103 @@ class Hashing {
     return digest.Value();
   }
 
-  // Equality pairs each property with the first of its name on the other side, so of equal
-  // composites all properties of one name are equal: the first of each name stands for them.
-  std::uint64_t Value(const View::CompositeValue& composite, bool& alone) {
-    const bool unique_names = &typeid(composite) == &typeid(CompositeValueHolder);
-    std::uint64_t sum = 0;
-    ForEach(composite, [&](const View::Property& property) {
-      const std::uint64_t unit = Hash(property.Unit(), alone);
-      if (unique_names || FindProperty(composite, property.Name()) == &property) {
-        sum += Entry(property.Name(), unit);
-      }
-    });
+  // Equality pairs each property with the one of its name on the other side, so where another
+  // module's composite repeats a name, equal composites hold equal properties under it: each entry
+  // counts once. Ours hold one property of each name, and their entries go straight into the sum.
+  Words Value(const View::CompositeValue& composite, const View::Unit&, bool& alone) {
+    Words sum;
+    if (Por::Detail::AsOurs<const CompositeValueHolder>(composite)) {
+      ForEach(composite, [&](const View::Property& property) {
+        const Words entry = Entry(property.Name(), Hash(property.Unit(), alone));
+        sum.order += entry.order;
+        sum.key += entry.key;
+      });
+    } else {
+      const std::size_t start = entries_.size();
+      ForEach(composite, [&](const View::Property& property) {
+        const Words entry = Entry(property.Name(), Hash(property.Unit(), alone));
+        entries_.push_back(entry);
+      });
+      sum = OfSet(EntriesSince(start), SumOf, SumOf);
+      entries_.resize(start);
+    }
     Digest digest;
     digest.Add(static_cast<std::uint64_t>(ValueKind::Composite));
     digest.Add(sum);
     return digest.Value();
   }
 
-  // How often an equal trait occurs does not count, so each hash counts once.
-  std::uint64_t Traits(const View::Traits& traits, bool& alone) {
-    boost::container::small_vector<std::uint64_t, 8> members;
+  // How often an equal trait occurs does not count.
+  Words Traits(const View::Traits& traits, bool& alone) {
+    const std::size_t start = entries_.size();
     ForEach(traits, [&](const View::Trait& trait) {
-      members.push_back(Entry(trait.Name(), Trait(trait, alone)));
+      const Words entry = Entry(trait.Name(), TraitWords(trait, alone));
+      entries_.push_back(entry);
     });
-    std::ranges::sort(members);
-    Digest digest;
-    for (auto member = members.begin(); member != members.end();) {
-      digest.Add(*member);
-      member = std::ranges::upper_bound(member, members.end(), *member);
-    }
-    return digest.Value();
+    const Words set = OfSet(EntriesSince(start), DigestOf<OrderDigest>, DigestOf<KeyedDigest>);
+    entries_.resize(start);
+    return set;
   }
 
-  // The low bits of a hash that a trait keeps say that it is known and whether its unit equals only
-  // itself, so a trait's hash has them clear wherever it comes from.
-  static constexpr std::uint64_t kKnown = 1;
-  static constexpr std::uint64_t kAlone = 2;
-
-  std::uint64_t Trait(const View::Trait& trait, bool& alone) {
-    const auto* const known = dynamic_cast<const Por::Detail::KnownHash*>(&trait);
-    std::uint64_t word = known ? known->Get() : 0;
-    if (word == 0) {
+  Words TraitWords(const View::Trait& trait, bool& alone) {
+    const Por::Detail::KnownHash* const known = KnownHashOf(trait);
+    std::uint64_t order = known ? known->Get(kOrderWord) : 0;
+    std::uint64_t key = known ? known->Get(kKeyWord) : 0;
+    if (order == 0 || key == 0) {
       const UnitHash hash = Cached(trait.Unit());
-      word = (hash.value & ~(kKnown | kAlone)) | (hash.equals_only_itself ? kAlone : 0) | kKnown;
-      if (known) known->Set(word);
+      const std::uint64_t flags = kKnown | (hash.equals_only_itself ? kAlone : 0);
+      order = (hash.order & ~kFlags) | flags;
+      key = (hash.key & ~kFlags) | flags;
+      if (known) {
+        known->Set(kOrderWord, order);
+        known->Set(kKeyWord, key);
+      }
     }
-    alone |= (word & kAlone) != 0;
-    return word & ~(kKnown | kAlone);
+    alone |= (order & kAlone) != 0;
+    return {order & ~kFlags, key & ~kFlags};
   }
 
- public:
-  UnitHash Trait(const View::Trait& trait) {
-    bool alone = false;
-    const std::uint64_t value = Trait(trait, alone);
-    return {value, alone};
-  }
-
- private:
-  std::uint64_t Hash(const View::Unit& unit, bool& alone) {
+  Words Hash(const View::Unit& unit, bool& alone) {
     const UnitHash hash = Unit(unit);
     alone |= hash.equals_only_itself;
-    return hash.value;
+    return {hash.order, hash.key};
   }
 
-  static void Add(Digest& digest, ScalarType auto value, bool&) {
+  static void Add(Digest& digest, ScalarType auto value, const View::Unit&, bool&) {
     digest.Add(static_cast<std::uint64_t>(value));
   }
 
-  static void Add(Digest& digest, double value, bool& alone) {
-    alone |= std::isnan(value);
-    digest.Add(value == 0 ? 0 : std::bit_cast<std::uint64_t>(value));
+  // A NaN equals only the unit that holds it, so that unit stands for it in the key. The order
+  // takes its bits, which are the same in every process.
+  static void Add(Digest& digest, double value, const View::Unit& unit, bool& alone) {
+    if (!std::isnan(value)) return digest.Add(value == 0 ? 0 : std::bit_cast<std::uint64_t>(value));
+    alone = true;
+    digest.Add(Words{std::bit_cast<std::uint64_t>(value), reinterpret_cast<std::uintptr_t>(&unit)});
   }
 
-  static void Add(Digest& digest, const Bytes& value, bool&) {
+  static void Add(Digest& digest, const Bytes& value, const View::Unit&, bool&) {
     digest.Add(value.data(), value.size());
   }
 
-  static void Add(Digest& digest, const Common::Guid& value, bool&) {
+  static void Add(Digest& digest, const Common::Guid& value, const View::Unit&, bool&) {
     digest.Add(value.Data1);
     digest.Add(value.Data2);
     digest.Add(value.Data3);
     digest.Add(value.Data4.data(), value.Data4.size());
   }
 
-  static void Add(Digest& digest, const Common::String& value, bool&) {
+  static void Add(Digest& digest, const Common::String& value, const View::Unit&, bool&) {
     digest.Add(value.data(), value.size() * sizeof(char16_t));
   }
 
-  static void Add(Digest& digest, const Common::Error& value, bool&) {
+  static void Add(Digest& digest, const Common::Error& value, const View::Unit&, bool&) {
     digest.Add(HashError(value));
   }
 
   static constexpr std::uint64_t kCheapSteps = 32;
 
   UnitHashCache* cache_;
+  boost::container::small_vector<Words, 8> entries_;
   std::uint64_t steps_ = 0;
   std::size_t depth_ = 0;
 };
@@ -242,5 +395,15 @@ UnitHash HashUnit(const View::Unit& unit, UnitHashCache* cache) {
 }
 
 UnitHash HashTrait(const View::Trait& trait) { return Hashing(nullptr).Trait(trait); }
+
+void KeepHashes(const View::Trait& source, const Por::Detail::KnownHash& copy) {
+  const Por::Detail::KnownHash* const known = KnownHashOf(source);
+  if (!known) return;
+  const std::uint64_t order = known->Get(kOrderWord);
+  const std::uint64_t key = known->Get(kKeyWord);
+  if (order == 0 || key == 0 || (order & kAlone) != 0) return;
+  copy.Set(kOrderWord, order);
+  copy.Set(kKeyWord, key);
+}
 
 }  // namespace Por::Util

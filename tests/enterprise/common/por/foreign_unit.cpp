@@ -58,14 +58,17 @@ struct TraitList final : View::Traits {
 };
 
 struct PropertyList final : View::CompositeValue {
-  explicit PropertyList(const NamedTrees& trees) : items(trees) {}
+  PropertyList(const NamedTrees& trees, bool finds_twins)
+      : items(trees), twins(trees), finds_twins(finds_twins) {}
   void Enumerate(ItemProcessor<Item>& to) const override { items.Process(nullptr, to); }
   bool Find(const Por::Name& name, ItemProcessor<Item>& to) const override {
-    return items.Process(&name, to);
+    return (finds_twins ? twins : items).Process(&name, to);
   }
   Por::ItemRange<Item> Items() const override { throw std::logic_error("no operation needs it"); }
 
   NamedItems<View::Property> items;
+  NamedItems<View::Property> twins;  // Other objects, with the same names and units.
+  bool finds_twins;
 };
 
 struct ElementList final : View::ArrayValue {
@@ -111,7 +114,11 @@ Tree Array(std::vector<Tree> elements) {
 }
 
 Tree Composite(const NamedTrees& properties) {
-  return Holding(std::make_shared<PropertyList>(properties));
+  return Holding(std::make_shared<PropertyList>(properties, false));
+}
+
+Tree CompositeFindingTwins(const NamedTrees& properties) {
+  return Holding(std::make_shared<PropertyList>(properties, true));
 }
 
 Tree RandomTree(std::mt19937& random, int depth) {

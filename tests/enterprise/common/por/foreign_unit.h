@@ -52,6 +52,8 @@ inline Tree Text(Common::String text) { return Of(std::move(text)); }
 Tree Nil();
 Tree Array(std::vector<Tree> elements);
 Tree Composite(const NamedTrees& properties);
+// Its Find() hands out other property objects than Enumerate(), equal and always the same ones.
+Tree CompositeFindingTwins(const NamedTrees& properties);
 
 // Any kinds but no NaN, from so few values and names that two trees often agree in part.
 Tree RandomTree(std::mt19937& random, int depth);

@@ -18,6 +18,11 @@ namespace {
 using namespace Testing::Foreign;
 using Testing::MakeError;
 
+bool SameHashes(const View::Unit& a, const View::Unit& b) {
+  const UnitHash x = HashUnit(a), y = HashUnit(b);
+  return x.order == y.order && x.key == y.key;
+}
+
 TEST(HashUnit, IsTheSameForUnitsThatAreEqual) {
   const struct {
     Tree a, b;
@@ -30,10 +35,14 @@ TEST(HashUnit, IsTheSameForUnitsThatAreEqual) {
        Of(MakeError(5, u"two").SetSubError(MakeError(6, u"three")))},
       {Array({With(Of(-0.0), {{"x", Composite({})}})}),
        Array({With(Of(0.0), {{"x", Composite({})}})})},
+      {Composite({{"a", Of(1u)}, {"a", Of(1u)}}), Composite({{"a", Of(1u)}})},
+      {CompositeFindingTwins({{"a", Of(1u)}, {"b", Nil()}}),
+       Composite({{"b", Nil()}, {"a", Of(1u)}})},
   };
   for (const auto& [a, b] : pairs) {
     ASSERT_TRUE(UnitsEqual(*a, *b));
-    EXPECT_EQ(HashUnit(*a).value, HashUnit(*b).value);
+    EXPECT_TRUE(SameHashes(*a, *b));
+    EXPECT_TRUE(SameHashes(*a, *InMemory(a)));
   }
 
   std::mt19937 random(20);
@@ -41,12 +50,12 @@ TEST(HashUnit, IsTheSameForUnitsThatAreEqual) {
   for (int i = 0; i < 300; ++i) pool.push_back(RandomTree(random, 1 + i % 3));
   std::size_t equal = 0;
   for (const Tree& a : pool) {
-    EXPECT_EQ(HashUnit(*a).value, HashUnit(*InMemory(a)).value);
+    EXPECT_TRUE(SameHashes(*a, *InMemory(a)));
     EXPECT_FALSE(HashUnit(*a).equals_only_itself);
     for (const Tree& b : pool) {
       if (&a == &b || !UnitsEqual(*a, *b)) continue;
       ++equal;
-      EXPECT_EQ(HashUnit(*a).value, HashUnit(*b).value);
+      EXPECT_TRUE(SameHashes(*a, *b));
     }
   }
   EXPECT_GT(equal, 10u);  // The pool does meet itself.
@@ -72,9 +81,13 @@ TEST(HashUnit, TellsApartUnitsThatTheOrderDoesNot) {
       Of(MakeError(5)),
       Of(MakeError(5).SetSubError(MakeError(6))),
   };
-  std::set<std::uint64_t> hashes;
-  for (const Tree& unit : units) hashes.insert(HashUnit(*unit).value);
-  EXPECT_EQ(hashes.size(), std::size(units));
+  std::set<std::uint64_t> orders, keys;
+  for (const Tree& unit : units) {
+    orders.insert(HashUnit(*unit).order);
+    keys.insert(HashUnit(*unit).key);
+  }
+  EXPECT_EQ(orders.size(), std::size(units));
+  EXPECT_EQ(keys.size(), std::size(units));
 }
 
 TEST(HashUnit, SaysWhereANaNMakesAUnitEqualOnlyToItself) {
@@ -91,7 +104,7 @@ TEST(HashUnit, SaysWhereANaNMakesAUnitEqualOnlyToItself) {
       {With(Nil(), {{"A", Composite({{"a", Of(0.0)}})}}), false},
   };
   for (const auto& [unit, alone] : cases) EXPECT_EQ(HashUnit(*unit).equals_only_itself, alone);
-  EXPECT_NE(HashUnit(*nan).value, HashUnit(*Of(std::nan("1"))).value);
+  EXPECT_NE(HashUnit(*nan).order, HashUnit(*Of(std::nan("1"))).order);
 }
 
 }  // namespace
