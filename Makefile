@@ -5,11 +5,12 @@ FUZZ_SECONDS ?= 60
 # For example CMAKE_FLAGS=-DQADO_WERROR=ON.
 CMAKE_FLAGS ?=
 
-JOBS := $(shell nproc)
+# How many compilers, fuzz targets and tests run at once in every build and test, for example JOBS=5.
+JOBS ?= $(shell nproc)
 SOURCES = $(shell find src host examples tests $(wildcard bench) -name '*.h' -o -name '*.cpp')
 
 # The groups of packages.txt.
-PACKAGES := $(addprefix packages-,build format lint fuzz)
+PACKAGES := $(addprefix packages-,build format lint fuzz bench)
 
 .NOTPARALLEL:
 .PHONY: all run test sanitize fuzz bench install format format-check lint clean $(PACKAGES)
@@ -24,9 +25,9 @@ test: test-release
 sanitize: test-asan test-tsan
 
 fuzz: build-fuzz
-	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
-bench: configure-release
+bench: configure-release packages-bench
 	cmake --build --preset release --target addon-bench
 	build/release/bin/addon-bench
 

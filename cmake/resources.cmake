@@ -1,3 +1,16 @@
+# qado_languages(<variable>)
+# Sets the variable to the codes of the languages that the library has texts in: en, which is built
+# in, and then each translation's, in order.
+function(qado_languages variable)
+  file(GLOB translations CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/translations/*.po)
+  set(codes en)
+  foreach(translation IN LISTS translations)
+    get_filename_component(code ${translation} NAME_WE)
+    list(APPEND codes ${code})
+  endforeach()
+  set(${variable} ${codes} PARENT_SCOPE)
+endfunction()
+
 # qado_ship_with_resources(<target>)
 # Appends the archive of translated catalogues to the module after linking, and installs the module.
 function(qado_ship_with_resources target)

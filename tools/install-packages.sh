@@ -25,14 +25,24 @@ done
 
 system=$(. /etc/os-release 2>/dev/null && echo "$ID ${VERSION_ID:-}") || true
 if [ "$system" != "debian 12" ]; then
-  echo "These Debian 12 packages are missing:$missing" >&2
-  echo "Install them or their counterparts; with counterparts, build with: cmake --preset release" >&2
+  cat >&2 <<EOF
+These Debian 12 packages are missing:$missing
+The make targets need them. With them or their counterparts installed, use CMake instead:
+  cmake --preset release && cmake --build --preset release   # build
+  ctest --preset release                                      # test
+  tools/demo.sh build/release                                 # run the demonstration
+EOF
   exit 1
 fi
 
+# sudo can ask for a password only on a terminal; without one it would fail in lines of its own.
+may_sudo() {
+  command -v sudo >/dev/null 2>&1 && { sudo -n true 2>/dev/null || (: </dev/tty) 2>/dev/null; }
+}
+
 sudo=
 if [ "$(id -u)" -ne 0 ]; then
-  if ! command -v sudo >/dev/null 2>&1; then
+  if ! may_sudo; then
     echo "Missing packages:$missing. Only root can install them, with: tools/install-packages.sh $*" >&2
     exit 1
   fi

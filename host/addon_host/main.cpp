@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/common/tokens.h"
 #include "core/common/trace.h"
 #include "core/file/unix/file_name_codec.h"
 #include "enterprise/common/por/print.h"
@@ -20,6 +22,9 @@ namespace {
 
 constexpr int kStageFailed = 1;
 constexpr int kUsageError = 2;
+
+// The codes of the languages that the library has texts in, separated by spaces.
+constexpr std::string_view kLanguages = LANGUAGES;
 
 struct Invocation {
   std::vector<Host::Stage> stages;
@@ -34,6 +39,14 @@ const Host::Stage& ParseStage(const std::string& name) {
     if (name == stage.name) return stage;
   }
   throw CLI::ValidationError("no stage is called '" + name + "'");
+}
+
+// Without this check the library would fall back on English without a word.
+std::string CheckLanguage(const std::string& code) {
+  for (std::string_view known = kLanguages; !known.empty();) {
+    if (Common::TakeToken(known, ' ') == code) return {};
+  }
+  return "the library has no texts in '" + code + "'; the codes are " + std::string(kLanguages);
 }
 
 void ParseApplicationOption(const std::string& text, Host::BackupPlan& plan) {
@@ -66,7 +79,10 @@ void DeclareOptions(CLI::App& app, Invocation& invocation) {
          "Where prepare and after-snapshot save their metadata.\n"
          "Each of them first ERASES this directory with all that is in it")
       ->option_text("DIR");
-  app.add_option("--language", invocation.language, "The language of the library's texts")
+  app.add_option("--language", invocation.language,
+                 "The language of the library's texts, by its code (en by default):\n" +
+                     std::string(kLanguages))
+      ->check(CheckLanguage)
       ->option_text("CODE");
   app.add_flag("--verbose", invocation.verbose, "Show every trace, not only the failures");
 

@@ -26,13 +26,15 @@ constexpr char kGermanTitle[] =
 
 std::string Quoted(const std::string& path) { return " '" + path + "' "; }
 
+// Besides English, which is built in.
+const std::string kTranslations[] = {
+    "bg", "bn", "cs", "da", "de", "es",    "fi", "fr", "hi", "hu", "id", "it", "ja", "ko",
+    "ms", "nb", "nl", "pl", "pt", "pt_BR", "ru", "sr", "sv", "th", "tr", "vi", "zh", "zh_TW"};
+
 TEST(Languages, TheLibrarysFileIsAZipArchiveWithACatalogueForEach) {
-  const std::string languages[] = {"bg", "bn", "cs", "da", "de", "es", "fi", "fr",   "hi", "hu",
-                                   "id", "it", "ja", "ko", "ms", "nb", "nl", "pl",   "pt", "pt_BR",
-                                   "ru", "sr", "sv", "th", "tr", "vi", "zh", "zh_TW"};
   std::string names;
   std::string locales = "en";
-  for (const std::string& language : languages) {
+  for (const std::string& language : kTranslations) {
     names += language + "/qado_backup_command_addon.msg\n";
     locales += ',' + language;
     const auto output = RunProgram(Quoted(ADDON_HOST) + "dismiss --language " + language);
@@ -44,12 +46,33 @@ TEST(Languages, TheLibrarysFileIsAZipArchiveWithACatalogueForEach) {
   EXPECT_EQ(RunProgram("unzip -p" + Quoted(kLibraryFile) + "locales 'qado*'").out, locales);
 }
 
-TEST(Languages, TitlesAndErrorsFollowTheLanguageAndFallBackOnEnglish) {
+TEST(Languages, TitlesAndErrorsFollowTheLanguage) {
   const auto german = RunProgram(Quoted(ADDON_HOST) + "--language de --group g dismiss commit");
   EXPECT_THAT(german.out, HasSubstr(kGermanTitle));
   EXPECT_THAT(german.err, HasSubstr("Die Anwendungsgruppe 'g' wurde nicht gefunden."));
-  EXPECT_THAT(RunProgram(Quoted(ADDON_HOST) + "--language xx dismiss").out,
-              HasSubstr(kEnglishTitle));
+}
+
+TEST(Languages, TheLibraryFallsBackOnEnglishWhereItHasNoTexts) {
+  LoadedLibrary library;
+  const auto command = Host::CreateCommand(library.Factory(Host::kDismiss),
+                                           *library.Factory(Host::kDismiss).BuildDefaultArgument());
+  Host::SetLanguage("xx");
+  EXPECT_EQ(Common::ToUtf8(command->GetInfo().Title), kEnglishTitle);
+  Host::SetLanguage("en");
+}
+
+TEST(Languages, TheHostRefusesACodeWithoutTextsAndNamesEveryCodeInItsHelp) {
+  std::string codes = "en";
+  for (const std::string& language : kTranslations) codes += ' ' + language;
+  for (const char* code : {"xx", "de_DE", "pt-BR", "EN", "de ", ""}) {
+    const auto refused = RunProgram(Quoted(ADDON_HOST) + "--language '" + code + "' dismiss");
+    EXPECT_EQ(refused.status, 2) << code;
+    EXPECT_EQ(refused.out, "") << code;
+    EXPECT_THAT(refused.err,
+                HasSubstr("no texts in '" + std::string(code) + "'; the codes are " + codes + '\n'))
+        << code;
+  }
+  EXPECT_THAT(RunProgram(Quoted(ADDON_HOST) + "--help").out, HasSubstr(codes + '\n'));
 }
 
 TEST(Languages, TextsStayReadableWhileTheLanguageChanges) {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # tests/tools/install_packages_test.sh SOURCE_DIR
-# A user who is not root and has no sudo learns in one line what is missing, and nothing is run.
+# A user who is not root and cannot use sudo learns in one line what is missing, and nothing is run.
 # The script runs in a copy, over a list with packages that no system has, and with a PATH that
 # holds only stand-ins: whoever runs the test, nothing gets installed.
 set -eu
@@ -21,14 +21,22 @@ printf '#!/bin/sh\necho 1000\n' >"$scratch/bin/id"
 printf '#!/bin/sh\nexit 1\n' >"$scratch/bin/dpkg-query"
 chmod +x "$scratch/bin/id" "$scratch/bin/dpkg-query"
 
-status=0
-PATH="$scratch/bin" /bin/sh "$scratch/tools/install-packages.sh" build >"$scratch/out" 2>"$scratch/err" ||
-  status=$?
+# Without a terminal, sudo cannot ask for a password, so it counts as missing unless it needs none.
 expected="Missing packages: absent-one absent-two. Only root can install them, with: tools/install-packages.sh build"
-if [ "$status" -ne 1 ] || [ -s "$scratch/out" ] || [ "$(cat "$scratch/err")" != "$expected" ]; then
-  echo "exit status $status; standard output:"
-  cat "$scratch/out"
-  echo "standard error:"
-  cat "$scratch/err"
-  exit 1
-fi
+setsid=$(command -v setsid)
+expect_one_line() {
+  status=0
+  PATH="$scratch/bin" "$setsid" -w /bin/sh "$scratch/tools/install-packages.sh" build \
+    >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
+  if [ "$status" -ne 1 ] || [ -s "$scratch/out" ] || [ "$(cat "$scratch/err")" != "$expected" ]; then
+    echo "$1: exit status $status; standard output:"
+    cat "$scratch/out"
+    echo "standard error:"
+    cat "$scratch/err"
+    exit 1
+  fi
+}
+expect_one_line "without sudo"
+printf '#!/bin/sh\necho "sudo: a password is required" >&2\nexit 1\n' >"$scratch/bin/sudo"
+chmod +x "$scratch/bin/sudo"
+expect_one_line "with a sudo that wants a password"

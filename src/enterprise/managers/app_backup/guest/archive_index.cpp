@@ -55,7 +55,7 @@ xml_tag& AppendChild(xml_tag& parent, const char* name) {
 // is a surrogate and none lies past U+10FFFF. The bytes after the second are 80 to BF.
 struct LeadByte {
   unsigned char first, last;
-  int length;
+  unsigned char length;
   unsigned char second_low, second_high;
 };
 
@@ -168,7 +168,7 @@ std::string ShowName(std::string_view name) {
 }
 
 Common::Error CheckApplicationName(const std::string& application, Common::LineTag location) {
-  const Common::Error reason = CheckIndexedName(application, location);
+  Common::Error reason = CheckIndexedName(application, location);
   if (!reason) return reason;
   return Common::Error(Errors::ApplicationNameRefused,
                        Common::FormatMessageOneArg(Messages::ApplicationNameRefused,
