@@ -50,7 +50,7 @@ constexpr Row kRows[] = {
     {"backup", Backup, 21, 1.15},
     {"restore", Restore, 9, 1.15},
     {"prepare", Prepare, 11, 1.5},
-    {"prepare_growth", PrepareGrowth, 3, 1.2},
+    {"prepare_growth", PrepareGrowth, 7, 1.2},
 };
 
 struct SizeRow {
@@ -76,8 +76,9 @@ constexpr double kLongestWarmUp = 1.0;
 constexpr char kUnmeasurable[] = "a side takes no measurable time";
 
 // How far a side's time after the other side may lie from its time after itself, as a share of the
-// latter.
+// latter, and how many measurements after the other side it takes to tell.
 constexpr double kLargestCarryOver = 0.25;
+constexpr std::size_t kFewestToTellCarryOver = 4;
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -111,7 +112,7 @@ struct SideTimes {
 
   // How many times as long the side takes after the other side as after itself: the median over
   // its measurements after the other side, each against the nearest one after itself, so that a
-  // machine that changes speed during the row changes both alike. 1 while either kind is missing.
+  // machine that changes speed during the row changes both alike. 1 while there are too few.
   double CarryOver() const {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -123,7 +124,7 @@ struct SideTimes {
       }
       if (nearest) ratios.push_back(all[i] / all[*nearest]);
     }
-    return ratios.empty() ? 1 : Median(ratios);
+    return ratios.size() < kFewestToTellCarryOver ? 1 : Median(ratios);
   }
 };
 
