@@ -1,19 +1,27 @@
-// Times our code against references, and ends with "<row> <our time / reference's time> <limit>".
-// A floor row has no limit: it ends with "- <our blocks> <reference's blocks>", each per item. A
-// size row ends with "<row> <bytes per element> <limit>". A row that cannot be measured ends with
-// "<row> failed: <reason>", and the program then exits with 1.
+// Times our code against references, and ends with a summary: a line that names its columns, then
+// "<row> <our time / reference's time> <limit>" for each row, with "over" behind a figure above its
+// limit. A floor row has no limit: it ends with "- <our blocks> <reference's blocks>", each per
+// item. A size row ends with "<row> <bytes per element> <limit>". A row that cannot be measured
+// ends with "<row> failed: <reason>", and the program then exits with 1.
 //
 // Each repetition measures both sides one after the other, taking turns at going first, so that
-// whatever else the machine does falls on both. The ratio is that of their medians.
+// whatever else the machine does falls on both. The ratio is that of their medians. Each
+// measurement pays for the allocator's work that its own frees leave, and for none that the side
+// before it left; a row in which a side's time still depends on which side ran before it fails.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -42,7 +50,7 @@ constexpr Row kRows[] = {
     {"backup", Backup, 21, 1.15},
     {"restore", Restore, 9, 1.15},
     {"prepare", Prepare, 11, 1.5},
-    {"prepare_growth", PrepareGrowth, 3, 1.2},
+    {"prepare_growth", PrepareGrowth, 7, 1.2},
 };
 
 struct SizeRow {
@@ -67,10 +75,58 @@ constexpr double kLongestWarmUp = 1.0;
 
 constexpr char kUnmeasurable[] = "a side takes no measurable time";
 
+// How far a side's time after the other side may lie from its time after itself, as a share of the
+// latter, and how many measurements after the other side it takes to tell.
+constexpr double kLargestCarryOver = 0.25;
+constexpr std::size_t kFewestToTellCarryOver = 4;
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
 }
+
+// Marks a figure, as printed with two decimals, that is above its limit.
+const char* Over(double figure, double limit) {
+  return std::round(figure * 100) / 100 > limit ? " over" : "";
+}
+
+// glibc's malloc puts off merging the small blocks that are freed until a request of a size past
+// its fast bins, which then pays for all of them. Asking for one such block now settles what the
+// work before it left, so that the next side starts on a settled heap.
+void SettleHeap() {
+  constexpr std::size_t kPastTheFastBins = 4096;
+  void* const block = std::malloc(kPastTheFastBins);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
+
+// The times of one side, in their order, each with whether the side itself ran just before.
+struct SideTimes {
+  std::vector<double> all;
+  std::vector<bool> after_itself;
+
+  void Add(double seconds, bool follows_itself) {
+    all.push_back(seconds);
+    after_itself.push_back(follows_itself);
+  }
+
+  // How many times as long the side takes after the other side as after itself: the median over
+  // its measurements after the other side, each against the nearest one after itself, so that a
+  // machine that changes speed during the row changes both alike. 1 while there are too few.
+  double CarryOver() const {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (after_itself[i]) continue;
+      const auto distance = [i](std::size_t k) { return k > i ? k - i : i - k; };
+      std::optional<std::size_t> nearest;
+      for (std::size_t j = 0; j < all.size(); ++j) {
+        if (after_itself[j] && (!nearest || distance(j) < distance(*nearest))) nearest = j;
+      }
+      if (nearest) ratios.push_back(all[i] / all[*nearest]);
+    }
+    return ratios.size() < kFewestToTellCarryOver ? 1 : Median(ratios);
+  }
+};
 
 class Measurement {
  public:
@@ -82,35 +138,64 @@ class Measurement {
       contest_.reset();
     }
     if (failure_) {
-      state.SkipWithError(failure_);
+      state.SkipWithError(failure_->c_str());
       return;
     }
     for ([[maybe_unused]] auto iteration : state) {
-      const bool ours_first = ours_.size() % 2 == 0;
-      if (ours_first) ours_.push_back(Time(contest_->ours));
-      reference_.push_back(Time(contest_->reference));
-      if (!ours_first) ours_.push_back(Time(contest_->ours));
-      state.SetIterationTime(ours_.back());
+      const bool ours_first = ours_.all.size() % 2 == 0;
+      if (ours_first) Measure(Side::Ours);
+      Measure(Side::Reference);
+      if (!ours_first) Measure(Side::Ours);
+      state.SetIterationTime(ours_.all.back());
     }
-    state.counters["reference_s"] = reference_.back();
-    if (std::ssize(ours_) == row_.repetitions) contest_.reset();
+    state.counters["reference_s"] = reference_.all.back();
+    if (std::ssize(ours_.all) == row_.repetitions) Finish();
   }
 
   // Answers false for a row that failed.
   bool Print() const {
     if (failure_) {
-      std::printf("%s failed: %s\n", row_.name, failure_);
+      std::printf("%s failed: %s\n", row_.name, failure_->c_str());
       return false;
     }
-    if (ours_.empty()) return true;  // The row was filtered out.
-    std::printf("%s %.2f", row_.name, Median(ours_) / Median(reference_));
-    if (row_.limit > 0) std::printf(" %g", row_.limit);
+    if (ours_.all.empty()) return true;  // The row was filtered out.
+    const double ratio = Median(ours_.all) / Median(reference_.all);
+    std::printf("%s %.2f", row_.name, ratio);
+    if (row_.limit > 0) std::printf(" %g%s", row_.limit, Over(ratio, row_.limit));
     if (blocks_) std::printf(" - %.2f %.2f", blocks_->first, blocks_->second);
     std::puts("");
     return true;
   }
 
  private:
+  enum class Side { Ours, Reference };
+
+  void Measure(Side side) {
+    const bool after_itself = last_ == side;
+    const double seconds = Time(side == Side::Ours ? contest_->ours : contest_->reference);
+    (side == Side::Ours ? ours_ : reference_).Add(seconds, after_itself);
+    last_ = side;
+  }
+
+  // Fails the row when a side still pays for what the other one left.
+  void Finish() {
+    contest_.reset();
+    const struct {
+      const char* name;
+      const SideTimes& times;
+    } sides[] = {{"our side", ours_}, {"the reference", reference_}};
+    for (const auto& [name, times] : sides) {
+      const double carry_over = times.CarryOver();
+      if (std::abs(carry_over - 1) <= kLargestCarryOver) continue;
+      std::array<char, 128> text{};
+      std::snprintf(text.data(), text.size(),
+                    "%s takes %.2f times as long after the other side as after itself", name,
+                    carry_over);
+      failure_ = text.data();
+      return;
+    }
+  }
+
   // Finds the number of calls that makes each measurement long enough. Answers false when a side
   // takes no measurable time.
   bool WarmUp() {
@@ -118,17 +203,22 @@ class Measurement {
     if (contest_->our_blocks > 0) blocks_.emplace(contest_->our_blocks, contest_->reference_blocks);
     for (;;) {
       const auto [shorter, longer] = std::minmax({Time(contest_->ours), Time(contest_->reference)});
+      last_ = Side::Reference;
       if (batch_ * shorter >= kShortestMeasurement) return true;
       if (batch_ == kLargestBatch || batch_ * longer >= kLongestWarmUp) return false;
       batch_ *= 2;
     }
   }
 
-  // Seconds for one call.
+  // Seconds for one call. A side that is quick enough to be repeated first runs an eighth of its
+  // batch untimed, so that the machine has got over the other side's work, as it has over its own.
   double Time(const std::function<void()>& side) const {
     contest_->reset();
+    for (int i = 0; i < batch_ / 8; ++i) side();
+    SettleHeap();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < batch_; ++i) side();
+    SettleHeap();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / batch_;
   }
 
@@ -136,9 +226,10 @@ class Measurement {
   std::optional<Contest> contest_;
   int batch_ = 1;
   std::optional<std::pair<double, double>> blocks_;
-  std::vector<double> ours_;
-  std::vector<double> reference_;
-  const char* failure_ = nullptr;
+  SideTimes ours_;
+  SideTimes reference_;
+  Side last_ = Side::Reference;
+  std::optional<std::string> failure_;
 };
 
 class SizeMeasurement {
@@ -151,7 +242,8 @@ class SizeMeasurement {
   }
 
   void Print() const {
-    if (bytes_) std::printf("%s %.2f %g\n", row_.name, *bytes_, row_.limit);
+    if (bytes_)
+      std::printf("%s %.2f %g%s\n", row_.name, *bytes_, row_.limit, Over(*bytes_, row_.limit));
   }
 
  private:
@@ -172,6 +264,9 @@ void PreferScratchInMemory() {
 }  // namespace Bench
 
 int main(int argc, char** argv) {
+  // glibc gives the top of its heap back to the system once that much is free there, and the next
+  // side to need it pays for growing it again. The heap keeps what it grew to instead, for both.
+  mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   Bench::PreferScratchInMemory();
@@ -196,6 +291,10 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   std::puts("");
+  std::puts(
+      "row, our time over the reference's (a size row: bytes per element), limit; a floor row "
+      "adds \"-\" and the blocks per item of each side; \"over\" marks a figure above its "
+      "limit");
   bool measured = true;
   for (const Bench::Measurement& measurement : measurements) measured &= measurement.Print();
   for (const Bench::SizeMeasurement& size : sizes) size.Print();

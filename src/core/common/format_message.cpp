@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 namespace Common {
 
@@ -16,9 +17,11 @@ std::uint32_t ParseDecimal(StringView digits) {
 }
 
 std::optional<Placeholder> FindPlaceholder(StringView text, std::size_t start) {
+  const auto is_digit = [](char16_t unit) { return unit >= u'0' && unit <= u'9'; };
   for (std::size_t open = text.find(u'{', start); open != StringView::npos;) {
-    const std::size_t close = text.find_first_not_of(u"0123456789", open + 1);
-    if (close == StringView::npos) break;
+    std::size_t close = open + 1;
+    while (close < text.size() && is_digit(text[close])) ++close;
+    if (close == text.size()) break;
     const StringView digits = text.substr(open + 1, close - open - 1);
     if (!digits.empty() && text[close] == u'}') {
       return Placeholder{open, digits.size() + 2, ParseDecimal(digits)};
@@ -28,8 +31,13 @@ std::optional<Placeholder> FindPlaceholder(StringView text, std::size_t start) {
   return std::nullopt;
 }
 
-String FormatMessage(StringView text, const std::vector<String>& arguments) {
+namespace {
+
+String Format(StringView text, std::span<const String> arguments) {
+  std::size_t size = text.size();
+  for (const String& argument : arguments) size += argument.size();
   String result;
+  result.reserve(size);
   while (const std::optional<Placeholder> placeholder = FindPlaceholder(text, 0)) {
     if (placeholder->index >= arguments.size()) break;
     result.append(text.substr(0, placeholder->position)).append(arguments[placeholder->index]);
@@ -39,12 +47,19 @@ String FormatMessage(StringView text, const std::vector<String>& arguments) {
   return result;
 }
 
+}  // namespace
+
+String FormatMessage(StringView text, const std::vector<String>& arguments) {
+  return Format(text, arguments);
+}
+
 String FormatMessage(MessageRef message, const std::vector<String>& arguments) {
   return FormatMessage(GetMessageText(message), arguments);
 }
 
 String FormatMessageOneArg(const char16_t* text, const char* argument) {
-  return FormatMessage(text, {FromUtf8(argument)});
+  const String wide = FromUtf8(argument);
+  return Format(text, {&wide, 1});
 }
 
 String FormatMessageOneArg(MessageRef message, const char* argument) {

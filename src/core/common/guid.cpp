@@ -1,6 +1,9 @@
 #include "core/common/guid.h"
 
+#include <pthread.h>
+
 #include <cstdio>
+#include <cstring>
 
 #include "core/common/random.h"
 #include "core/common/safe_assert.h"
@@ -9,6 +12,33 @@ namespace Common {
 namespace {
 
 constexpr SourceFile kSource{"core/common/guid"};
+
+// Asking the system for random bytes costs a system call, so GUIDs take theirs from a block that
+// each thread reads at once. The child of a fork drops the block that it inherited: it would
+// otherwise make the same GUIDs as its parent.
+struct RandomBlock {
+  std::array<std::uint8_t, 1024> bytes{};
+  std::size_t used = bytes.size();
+};
+
+constinit thread_local RandomBlock t_random_block;
+
+void DropRandomBlock() { t_random_block.used = t_random_block.bytes.size(); }
+
+void TakeRandomBytes(void* out, std::size_t size) {
+  static const bool dropped_at_fork = pthread_atfork(nullptr, nullptr, DropRandomBlock) == 0;
+  RandomBlock& block = t_random_block;
+  if (!dropped_at_fork || size > block.bytes.size()) {
+    ReadRandomBytes(out, static_cast<std::uint32_t>(size), /*blocking=*/false);
+    return;
+  }
+  if (block.bytes.size() - block.used < size) {
+    ReadRandomBytes(block.bytes.data(), block.bytes.size(), /*blocking=*/false);
+    block.used = 0;
+  }
+  std::memcpy(out, block.bytes.data() + block.used, size);
+  block.used += size;
+}
 
 }  // namespace
 
@@ -57,7 +87,7 @@ bool GenerateGuid(Guid& out, std::uint32_t flags) {
     SafeAssert("false", kSource, __LINE__);
     return false;
   }
-  ReadRandomBytes(&out, sizeof out, /*blocking=*/false);
+  TakeRandomBytes(&out, sizeof out);
   out.Data4[0] = (out.Data4[0] & 0x3F) | 0x80;
   out.Data3 = (out.Data3 & 0x0FFF) | 0x4000;
   return true;

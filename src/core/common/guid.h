@@ -39,7 +39,8 @@ void FormatGuid(const Guid& guid, std::span<char, kGuidTextLength + 1> out);
 // is left as it was.
 bool ParseGuid(Guid& out, const char* text);
 
-// Makes a random (version 4) GUID. No flag is defined: anything but 0 asserts and fails.
+// Makes a random (version 4) GUID, from a block of random bytes that the calling thread reads at
+// once. No flag is defined: anything but 0 asserts and fails.
 bool GenerateGuid(Guid& out, std::uint32_t flags = 0);
 
 }  // namespace Common

@@ -1,5 +1,6 @@
 #include "core/common/trace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -38,10 +39,20 @@ class CompositeTraceLogic final : public TraceLogic {
   void TraceError(std::uint32_t, const Error&) override {}
   bool IsUnfiltered() const override { return false; }
 
+  bool Reaches(std::uint32_t level) const {
+    return std::any_of(tracers.begin(), tracers.end(), [passes = Passes(level)](TraceLogic* to) {
+      return passes || to->IsUnfiltered();
+    });
+  }
+
  private:
+  static bool Passes(std::uint32_t level) {
+    return static_cast<int>(level) >= threshold.load(std::memory_order_relaxed);
+  }
+
   template <class Send>
   void FanOut(std::uint32_t level, Send send) const {
-    const bool passes = static_cast<int>(level) >= threshold.load(std::memory_order_relaxed);
+    const bool passes = Passes(level);
     for (TraceLogic* tracer : tracers) {
       if (tracer->IsUnfiltered() || passes) send(*tracer);
     }
@@ -66,6 +77,8 @@ void TraceNarrowText(std::uint32_t level, std::uint16_t module, std::uint16_t co
 void TraceError(std::uint32_t level, const Error& error) {
   if (composite) composite->TraceError(nullptr, level, error);
 }
+
+bool IsTraced(std::uint32_t level) { return composite && composite->Reaches(level); }
 
 void TraceCurrentException(std::uint32_t level, const char* place) noexcept {
   try {

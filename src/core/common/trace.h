@@ -43,6 +43,10 @@ void TraceNarrowText(std::uint32_t level, std::uint16_t module, std::uint16_t co
                      const char* text);
 void TraceError(std::uint32_t level, const Error& error);
 
+// Whether a trace at `level` would reach any tracer, so that a text which takes work to make need
+// not be made for nobody.
+bool IsTraced(std::uint32_t level);
+
 // Traces the exception being handled, for a thread from which nothing may escape: an Error as
 // itself, anything else by its kind, with `place` saying where it came from ("a timeout callback").
 // Call it inside a catch block. It never throws.

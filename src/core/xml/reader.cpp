@@ -73,7 +73,6 @@ class AttributeList {
   struct Key {
     std::string_view name;
     std::size_t index;
-    auto operator<=>(const Key&) const = default;
   };
 
   // The names with their places, in the order of the names and then of the places.
@@ -81,7 +80,8 @@ class AttributeList {
     std::vector<Key> keys;
     keys.reserve(attributes_.size());
     for (std::size_t i = 0; i < attributes_.size(); ++i) keys.push_back({attributes_[i].first, i});
-    std::sort(keys.begin(), keys.end());
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const Key& a, const Key& b) { return a.name < b.name; });
     return keys;
   }
 

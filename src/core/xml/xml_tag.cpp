@@ -2,94 +2,127 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 #include <utility>
+#include <variant>
 
 namespace {
 
 using Items = xml_attributes::sequence_type;
 
-bool ByName(const xml_attributes::value_type& a, const xml_attributes::value_type& b) {
+bool NameBefore(const xml_attributes::value_type& a, const xml_attributes::value_type& b) {
   return a.first < b.first;
 }
 
-// The first item whose name is not greater than the one before it, or the end.
-Items::iterator FirstOutOfOrder(Items& items) {
-  const auto found = std::adjacent_find(items.begin(), items.end(),
-                                        [](const auto& a, const auto& b) { return !ByName(a, b); });
-  return found == items.end() ? found : std::next(found);
+bool NameBefore(const xml_attributes::value_type& item, std::string_view name) {
+  return item.first < name;
 }
 
-// Puts the items from `added` on, which came after those in front of it, among them. Both sorts are
-// stable, so of equal names the one that came first stays first; only it is kept or, with
-// `later_wins`, only the last.
-void Merge(Items& items, Items::iterator added, bool later_wins) {
-  if (!std::is_sorted(added, items.end(), ByName)) std::stable_sort(added, items.end(), ByName);
-  if (added != items.begin()) std::inplace_merge(items.begin(), added, items.end(), ByName);
+// Of `Items` and of `const Items`.
+template <class Sequence>
+auto LowerBound(Sequence& items, std::string_view name) {
+  return std::lower_bound(
+      items.begin(), items.end(), name,
+      [](const auto& item, std::string_view wanted) { return NameBefore(item, wanted); });
+}
 
-  auto out = items.begin();
-  for (auto run = items.begin(); run != items.end();) {
-    const auto next = std::find_if(run + 1, items.end(),
-                                   [&](const auto& item) { return item.first != run->first; });
-    const auto kept = later_wins ? std::prev(next) : run;
-    if (out != kept) *out = std::move(*kept);
-    ++out;
-    run = next;
+// Puts the items from index `added` on among those in front of it, which are in order, each name
+// once. Both sorts are stable, so of equal names the one that came first is the one kept.
+void Merge(Items& items, std::ptrdiff_t added) {
+  const auto first_added = items.begin() + added;
+  // Each sort asks for a block, which a reader's attributes mostly need not.
+  const auto by_name = [](const auto& a, const auto& b) { return NameBefore(a, b); };
+  if (!std::is_sorted(first_added, items.end(), by_name)) {
+    std::stable_sort(first_added, items.end(), by_name);
   }
-  items.erase(out, items.end());
+  if (added != 0) std::inplace_merge(items.begin(), first_added, items.end(), by_name);
+  const auto kept = std::unique(items.begin(), items.end(),
+                                [](const auto& a, const auto& b) { return a.first == b.first; });
+  items.erase(kept, items.end());
 }
 
 }  // namespace
 
+std::size_t xml_attributes::size() const {
+  return std::visit([](const auto& items) { return items.size(); }, items_);
+}
+
+xml_attributes::const_iterator xml_attributes::begin() const {
+  return std::visit([](const auto& items) { return const_iterator(items.begin()); }, items_);
+}
+
+xml_attributes::const_iterator xml_attributes::end() const {
+  return std::visit([](const auto& items) { return const_iterator(items.end()); }, items_);
+}
+
 xml_attributes::const_iterator xml_attributes::find(std::string_view name) const {
-  const sequence_type& items = Ordered();
-  const auto found = std::lower_bound(
-      items.begin(), items.end(), name,
-      [](const value_type& item, std::string_view wanted) { return item.first < wanted; });
-  return found != items.end() && found->first == name ? found : items.end();
+  if (const auto* tree = std::get_if<tree_type>(&items_)) return const_iterator(tree->find(name));
+  const auto& items = std::get<sequence_type>(items_);
+  const auto found = LowerBound(items, name);
+  return const_iterator(found != items.end() && found->first == name ? found : items.end());
 }
 
 void xml_attributes::Set(std::string name, Common::String value) {
-  const bool in_order = items_.empty() || items_.back().first < name;
-  if (!in_order && ordered_ && items_.back().first == name) {
-    items_.back().second = std::move(value);
+  if (auto* tree = std::get_if<tree_type>(&items_)) {
+    const auto found = tree->lower_bound(name);
+    if (found == tree->end() || found->first != name) {
+      tree->emplace_hint(found, std::move(name), std::move(value));
+      return;
+    }
+    // The names order the tree, so an element in it cannot change: its value changes outside.
+    const auto next = std::next(found);
+    auto element = tree->extract(found);
+    element.value().second = std::move(value);
+    tree->insert(next, std::move(element));
     return;
   }
-  items_.emplace_back(std::move(name), std::move(value));
-  ordered_ = ordered_ && in_order;
+
+  auto& items = std::get<sequence_type>(items_);
+  if (items.empty() || items.back().first < name) {
+    items.emplace_back(std::move(name), std::move(value));
+    return;
+  }
+  const auto found = LowerBound(items, name);
+  if (found->first == name) {
+    found->second = std::move(value);
+  } else if (items.size() < kSequenceLimit) {
+    items.emplace(found, std::move(name), std::move(value));
+  } else {
+    // Copied, so that a failure leaves the attributes as they were.
+    tree_type tree(items.begin(), items.end());
+    tree.emplace(std::move(name), std::move(value));
+    items_ = std::move(tree);
+  }
 }
 
 void xml_attributes::Add(sequence_type&& attributes) {
-  Ordered();
-  const std::size_t kept = items_.size();
-  if (kept == 0) {
-    items_ = std::move(attributes);
-  } else {
-    items_.insert(items_.end(), std::make_move_iterator(attributes.begin()),
-                  std::make_move_iterator(attributes.end()));
+  if (auto* tree = std::get_if<tree_type>(&items_)) {
+    for (value_type& attribute : attributes) tree->insert(std::move(attribute));
+    return;
   }
-  Merge(items_, items_.begin() + kept, /*later_wins=*/false);
+  auto& items = std::get<sequence_type>(items_);
+  const std::ptrdiff_t kept = std::ssize(items);
+  if (kept == 0) {
+    items = std::move(attributes);
+  } else {
+    items.insert(items.end(), std::make_move_iterator(attributes.begin()),
+                 std::make_move_iterator(attributes.end()));
+  }
+  Merge(items, kept);
 }
 
 void xml_attributes::Add(boost::container::ordered_unique_range_t, sequence_type&& attributes) {
-  if (items_.empty()) {
-    items_ = std::move(attributes);
+  auto* items = std::get_if<sequence_type>(&items_);
+  if (items && items->empty()) {
+    *items = std::move(attributes);
   } else {
     Add(std::move(attributes));
   }
 }
 
-// Set() appends, so the names are in order up to the first one set out of order.
-const xml_attributes::sequence_type& xml_attributes::Ordered() const {
-  if (!ordered_) {
-    Merge(items_, FirstOutOfOrder(items_), /*later_wins=*/true);
-    ordered_ = true;
-  }
-  return items_;
-}
-
 xml_tag::xml_tag(std::string name) : Name(std::move(name)), Text(1) {}
 
-xml_tag& xml_tag::InsertChild(TextPosition position, std::unique_ptr<xml_tag> child) {
+xml_tag& xml_tag::InsertChild(const TextPosition& position, std::unique_ptr<xml_tag> child) {
   const std::ptrdiff_t index = std::max<std::ptrdiff_t>(position - Text.cbegin() - 1, 0);
   const auto text = Text.emplace(position);
   child->Parent = this;

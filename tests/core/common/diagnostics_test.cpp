@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "core/common/debugging.h"
 #include "core/common/random.h"
@@ -31,19 +32,25 @@ using testing::ExitedWithCode;
 using testing::KilledBySignal;
 
 TEST(Trace, TheThresholdHoldsBackOnlyFilteredTracers) {
-  const Testing::TraceRecorder all;
+  EXPECT_FALSE(IsTraced(TraceLevel::Assertion));
+  std::optional<Testing::TraceRecorder> all(std::in_place);
   const Testing::TraceRecorder filtered(/*unfiltered=*/false);
+  EXPECT_TRUE(IsTraced(TraceLevel::Diagnostic));
   TraceText(1, 0x214, 3, u"low");
   TraceError(2, Testing::MakeError(9));
   SetTraceLevel(-1);
   TraceNarrowText(0, 0, 0, "lowest");
   SetTraceLevel(2);
 
-  ASSERT_EQ(all.Entries().size(), 3U);
-  EXPECT_EQ(all.Entries()[0].code, 0x2140003U);
+  ASSERT_EQ(all->Entries().size(), 3U);
+  EXPECT_EQ(all->Entries()[0].code, 0x2140003U);
   ASSERT_EQ(filtered.Entries().size(), 2U);
   EXPECT_EQ(filtered.Entries()[0].error.Code(), 9U);
   EXPECT_EQ(filtered.Entries()[1].text, "lowest");
+
+  all.reset();
+  EXPECT_FALSE(IsTraced(TraceLevel::Diagnostic));
+  EXPECT_TRUE(IsTraced(TraceLevel::Information));
 }
 
 // The settings are read once for a process, so each case starts the program anew.

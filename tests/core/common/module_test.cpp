@@ -1,6 +1,9 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/common/dynamic_caster.h"
@@ -48,14 +51,23 @@ TEST(ModuleBoundary, AnErrorIsCaughtReadAndChangedInAnotherModule) {
   EXPECT_THAT(Testing::CodesOf(copy), testing::ElementsAre(0x40011, 5));
 }
 
-TEST(ModuleBoundary, AModuleThatUsedMessagesAndTimeoutsLeavesNothingBehind) {
+TEST(ModuleBoundary, AModuleThatUsedMessagesTimeoutsAndGuidsLeavesNothingBehind) {
   {
     const Module module(PROBE_MODULE);
     Testing::ErrorOf([&] { module.Call("ProbeThrow"); });
     module.Call("ProbeTimeout");
+    module.Call("ProbeGuid");
   }
   EXPECT_EQ(dlopen(PROBE_MODULE, RTLD_NOW | RTLD_NOLOAD), nullptr);
   Host::SetLanguage("de");  // Would call into the unloaded module.
+
+  // So would the child of a fork.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) std::_Exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(ModulePath, IsAbsoluteNormalisedAndEscaped) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/common/error_kind.h"
+#include "core/common/guid.h"
 #include "core/common/messages.h"
 #include "core/common/module_path.h"
 #include "core/common/timeout.h"
@@ -19,6 +20,11 @@ void ProbeThrow() {
 void ProbePath(std::string& narrow, Common::String& wide) {
   narrow = Common::GetOwnModulePath();
   wide = Common::GetOwnModulePathWide();
+}
+
+void ProbeGuid() {
+  Common::Guid guid;
+  Common::GenerateGuid(guid);
 }
 
 void ProbeTimeout() {

@@ -1,9 +1,13 @@
 #include "core/common/text.h"
 
 #include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <bit>
 #include <optional>
+#include <set>
 
 #include "core/common/format_message.h"
 #include "core/common/guid.h"
@@ -152,14 +156,40 @@ TEST(Guid, TextFollowsTheFieldsAndAFailedParseChangesNothing) {
   EXPECT_THAT(traces.Assertions(), testing::ElementsAre("t"));
 }
 
+// Over several of the blocks of random bytes that they are taken from.
 TEST(Guid, GeneratedOnesAreOfVersionFourAndDiffer) {
-  Guid previous;
-  for (int i = 0; i < 32; ++i) {
+  std::set<Guid> made;
+  for (int i = 0; i < 200; ++i) {
     Guid guid;
     ASSERT_TRUE(GenerateGuid(guid));
     EXPECT_THAT(FormatGuid(guid), testing::MatchesRegex(".{14}4.{4}[89AB].{16}"));
-    EXPECT_NE(guid, std::exchange(previous, guid));
+    made.insert(guid);
   }
+  EXPECT_EQ(made.size(), 200U);
+}
+
+// The child does not make the GUID that its parent makes next, from the bytes it inherited.
+TEST(Guid, AForkedChildMakesOthersThanItsParent) {
+  Guid parents;
+  ASSERT_TRUE(GenerateGuid(parents));
+  std::array<int, 2> pipe_ends{};
+  ASSERT_EQ(pipe(pipe_ends.data()), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Guid childs;
+    GenerateGuid(childs);
+    _exit(write(pipe_ends[1], &childs, sizeof childs) == sizeof childs ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  ASSERT_TRUE(GenerateGuid(parents));
+  Guid childs;
+  EXPECT_EQ(read(pipe_ends[0], &childs, sizeof childs), static_cast<ssize_t>(sizeof childs));
+  close(pipe_ends[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(childs, parents);
 }
 
 }  // namespace

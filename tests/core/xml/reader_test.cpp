@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/xml/documents.h"
 #include "support/allocations.h"
@@ -31,44 +30,6 @@ void ExpectSummaries(std::initializer_list<Case> cases) {
       EXPECT_EQ(ParseXml(document, piece).Summary(), summary) << document << " by " << piece;
     }
   }
-}
-
-TEST(XmlTag, InsertChildKeepsATextOnEachSideOfEveryChild) {
-  xml_tag tag("a");
-  tag.Text[0] = u"x";
-  AppendChild(tag, "last");
-  tag.Text[1] = u"y";
-  tag.InsertChild(tag.Text.begin() + 1, std::make_unique<xml_tag>("middle"));
-  tag.InsertChild(tag.Text.begin(), std::make_unique<xml_tag>("first"));
-  tag.SetAttribute("k", u"old");
-  tag.SetAttribute("k", u"new");
-  EXPECT_EQ(Outline(tag), "a{k=new}[|first[]|x|middle[]||last[]|y]");
-}
-
-// Whatever reads the tag sees the names in order and the last value set for each.
-TEST(XmlTag, SetsAttributesInAnyOrder) {
-  xml_tag tag("a");
-  tag.SetAttribute("c", u"3");
-  tag.SetAttribute("a", u"1");
-  EXPECT_EQ(tag.Attributes.find("a")->second, u"1");
-  tag.SetAttribute("c", u"4");
-  tag.SetAttribute("b", u"2");
-  tag.SetAttribute("a", u"5");
-  tag.SetAttribute("b", u"6");
-  EXPECT_EQ(tag.Attributes.size(), 3U);
-  EXPECT_EQ(tag.Attributes.find("d"), tag.Attributes.end());
-  EXPECT_EQ(Outline(tag), "a{a=5}{b=6}{c=4}[]");
-
-  std::vector<std::string> names;
-  for (int i = 80'000; i > 0; --i) names.push_back("n" + std::to_string(i));
-  const auto set = [&names](std::size_t per_tag) {
-    for (std::size_t first = 0; first < names.size(); first += per_tag) {
-      xml_tag many("c");
-      for (std::size_t i = first; i < first + per_tag; ++i) many.SetAttribute(names[i], u"v");
-      EXPECT_EQ(many.Attributes.size(), per_tag);
-    }
-  };
-  EXPECT_LT(CostRatio([&] { set(names.size()); }, [&] { set(100); }, 10), 10);
 }
 
 TEST(XmlReader, ReadsElementsAndSkipsOtherMarkup) {

@@ -15,6 +15,7 @@
 #include "enterprise/managers/app_backup/guest/dir_archive.h"
 #include "enterprise/managers/qado/guest/commands/tracing_progress_control.h"
 #include "local_addons.h"
+#include "support/allocations.h"
 #include "support/errors.h"
 #include "support/files.h"
 #include "support/scripted_plugin.h"
@@ -234,6 +235,24 @@ TEST(TracingProgress, TracesEachOutcomeAndKeepsTheLastValueOfAKey) {
   progress.AddAdditionalContext({{u"a", u"1"}, {u"c", u"4"}});
   progress.AddAdditionalContext({{u"a", u"2"}, {u"b", u"3"}});
   EXPECT_EQ(progress.Context(), (AdditionalContext{{u"a", u"2"}, {u"b", u"3"}, {u"c", u"4"}}));
+}
+
+TEST(TracingProgress, MakesNoTextThatNoTracerTakes) {
+  const Testing::TraceRecorder filtered(/*unfiltered=*/false);
+  const Common::Error failure = Testing::MakeError(kInjected, u"Access denied");
+  const std::string group = "a group whose name needs a block of its own";
+  TracingProgressControl progress;
+  Common::SetTraceLevel(Common::TraceLevel::HandledFailure);
+  std::size_t allocations = 0;
+  {
+    const Testing::AllocationWatch watch;
+    progress.OnGroupProcessed(group, Common::NoError);
+    progress.OnGroupProcessed(group, failure);
+    allocations = watch.Count();
+  }
+  Common::SetTraceLevel(Common::TraceLevel::Information);
+  EXPECT_EQ(allocations, 0U);
+  EXPECT_THAT(filtered.Entries(), IsEmpty());
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "enterprise/managers/qado/guest/metadata_dir.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/common/messages.h"
 #include "core/file/dir_tree.h"
@@ -27,11 +32,24 @@ Common::Error MakeRefusal(const std::string& path, Common::MessageRef reason) {
   return refusal;
 }
 
-// Compares the directories themselves, so that neither links nor mounts can disguise one.
-bool IsSameOrAbove(const fs::path& candidate, fs::path dir) {
-  for (std::error_code missing;; dir = dir.parent_path()) {
-    if (fs::equivalent(candidate, dir, missing)) return true;
-    if (!dir.has_relative_path()) return false;
+// A directory itself, after any link: neither links nor mounts can disguise one.
+struct Identity {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> IdentityOf(const fs::path& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return std::nullopt;
+  return Identity{status.st_dev, status.st_ino};
+}
+
+// Of `dir` and of each directory above it, each looked up once.
+void AddSelfAndAbove(std::vector<Identity>& identities, fs::path dir) {
+  for (;; dir = dir.parent_path()) {
+    if (const auto identity = IdentityOf(dir)) identities.push_back(*identity);
+    if (!dir.has_relative_path()) return;
   }
 }
 
@@ -54,13 +72,18 @@ std::unique_ptr<posix_dir> OpenErasableDir(const Common::String& path) {
   auto dir = Own(base->OpenDir(path.c_str()));
   EnsureValidFileObject(dir.get(), *base, kSource.At("OpenMetadataArchive", __LINE__));
 
+  std::vector<Identity> spared;
+  AddSelfAndAbove(spared, working_dir);
+  if (base->NativePath() != working_dir) AddSelfAndAbove(spared, base->NativePath());
+  const std::optional<Identity> root = IdentityOf("/");
+
   // And it resolves ".." in the text, the kernel on disk: after a link they disagree.
   const fs::path readings[] = {dir->NativePath(), base->NativePath() / native_path};
   for (const fs::path& reading : readings) {
-    if (std::error_code missing; fs::equivalent(reading, "/", missing)) {
-      throw MakeRefusal(native_path, Messages::MetadataPathIsRoot);
-    }
-    if (IsSameOrAbove(reading, working_dir) || IsSameOrAbove(reading, base->NativePath())) {
+    const std::optional<Identity> identity = IdentityOf(reading);
+    if (!identity) continue;
+    if (identity == root) throw MakeRefusal(native_path, Messages::MetadataPathIsRoot);
+    if (std::find(spared.begin(), spared.end(), *identity) != spared.end()) {
       throw MakeRefusal(native_path, Messages::MetadataPathAboveWorkDir);
     }
   }

@@ -20,6 +20,11 @@ Common::String FormatTracingMessage(const std::string& group, const Common::Erro
 
 void TracingProgressControl::OnGroupProcessed(const std::string& group,
                                               const Common::Error& result) {
+  // Making the text is most of the work of a group's report.
+  if (!Common::IsTraced(result ? Common::TraceLevel::FailedStep
+                               : Common::TraceLevel::Information)) {
+    return;
+  }
   if (result) {
     Common::Error error(Errors::GroupNotSaved, FormatTracingMessage(group, result),
                         kSource.At("OnGroupProcessed", 43));
