@@ -7,7 +7,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,7 +15,6 @@
 #include "enterprise/common/por/binary_value_operation.h"
 #include "enterprise/common/por/compare_errors.h"
 #include "enterprise/common/por/comparison_memo.h"
-#include "enterprise/common/por/errors.h"
 #include "enterprise/common/por/item_processor.h"
 #include "enterprise/common/por/pair_walker.h"
 #include "enterprise/common/por/unit_hash.h"
@@ -122,18 +120,6 @@ struct TargetTraitsProcessor {
   const View::Trait* found = nullptr;
 };
 
-// The keyed hash of `unit`. None for a unit too deep to hash, which the search one by one may still
-// tell apart without reaching its depth.
-[[gnu::noinline]] std::optional<std::uint64_t> KeyWithinDepth(const View::Unit& unit,
-                                                              ComparisonMemo& memo) {
-  try {
-    return HashUnit(unit, &memo.Hashes()).key;
-  } catch (const Common::Error& error) {
-    if (error.Code() != Errors::TypeMismatch) throw;
-    return std::nullopt;
-  }
-}
-
 bool TraitsIncludedIn(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
   Detail::TraitIndex index(b.Traits(), memo);
   return AllOf(a.Traits(), [&](const View::Trait& source) { return index.FindEqual(source); });
@@ -155,7 +141,7 @@ bool Equal(const View::Unit& a, const View::Unit& b, ComparisonMemo& memo) {
 namespace Detail {
 
 struct TraitIndex::Gathered {
-  std::map<std::string, std::optional<std::vector<Candidate>>, std::less<>> named;
+  std::map<std::string, std::vector<Candidate>, std::less<>> named;
 };
 
 TraitIndex::TraitIndex(const View::Traits& traits, ComparisonMemo& memo)
@@ -177,43 +163,32 @@ const View::Trait* TraitIndex::FindEqual(const View::Trait& trait) {
 // Equality recurses through here once for each level of the trees, so the work that need not
 // live across the recursion is done out of line.
 const View::Trait* TraitIndex::FindByHash(const View::Trait& trait) {
-  const std::vector<Candidate>* candidates = CandidatesNamed(trait.Name());
-  const std::optional<std::uint64_t> key =
-      candidates ? KeyWithinDepth(trait.Unit(), memo_) : std::nullopt;
-  if (!key) return FindOneByOne(trait);
+  const std::vector<Candidate>& candidates = CandidatesNamed(trait.Name());
+  const std::uint64_t key = TraitKey(trait, memo_.Hashes());
   const auto key_less = [](const Candidate& candidate, std::uint64_t key) {
     return candidate.key < key;
   };
-  for (auto candidate = std::lower_bound(candidates->begin(), candidates->end(), *key, key_less);
-       candidate != candidates->end() && candidate->key == *key; ++candidate) {
+  for (auto candidate = std::lower_bound(candidates.begin(), candidates.end(), key, key_less);
+       candidate != candidates.end() && candidate->key == key; ++candidate) {
     if (TraitUnitsEqual(trait.Unit(), candidate->trait->Unit(), memo_)) return candidate->trait;
   }
   return nullptr;
 }
 
-[[gnu::noinline]] const std::vector<TraitIndex::Candidate>* TraitIndex::CandidatesNamed(
+[[gnu::noinline]] const std::vector<TraitIndex::Candidate>& TraitIndex::CandidatesNamed(
     const Name& name) {
   if (!gathered_) gathered_ = std::make_unique<Gathered>();
   auto known = gathered_->named.find(std::string_view(name.Text()));
   if (known == gathered_->named.end()) {
     std::vector<Candidate> candidates;
-    const bool too_deep = AnyOf(traits_, name, [&](const View::Trait& target) {
-      const std::optional<std::uint64_t> key = KeyWithinDepth(target.Unit(), memo_);
-      if (key) candidates.push_back({*key, &target});
-      return !key;
+    AnyOf(traits_, name, [&](const View::Trait& target) {
+      candidates.push_back({TraitKey(target, memo_.Hashes()), &target});
+      return false;
     });
     std::ranges::stable_sort(candidates, {}, &Candidate::key);
-    std::optional<std::vector<Candidate>> gathered;
-    if (!too_deep) gathered = std::move(candidates);
-    known = gathered_->named.emplace(name.Text(), std::move(gathered)).first;
+    known = gathered_->named.emplace(name.Text(), std::move(candidates)).first;
   }
-  return known->second ? &*known->second : nullptr;
-}
-
-[[gnu::noinline]] const View::Trait* TraitIndex::FindOneByOne(const View::Trait& trait) {
-  TargetTraitsProcessor search{trait, memo_};
-  AnyOf(traits_, trait.Name(), search);
-  return search.found;
+  return known->second;
 }
 
 }  // namespace Detail

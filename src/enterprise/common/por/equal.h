@@ -40,7 +40,8 @@ class ComparisonMemo;
 // A trait meets the first few of its namesakes one by one. Where there are more, they are gathered
 // once by the keyed hash of their units, and a trait meets only those that share the hash of its
 // own: equal units always do, unequal ones so rarely that no one can choose them, so the time is
-// about n log n in the namesakes. A unit too deep to hash meets them all.
+// about n log n in the namesakes. Below the depth limit the hash sees nothing, so units that agree
+// down to it meet, and their test of equality fails there.
 class TraitIndex : Common::NonCopyable {
  public:
   // `traits` and `memo` must outlive the index, and the traits stay unchanged.
@@ -58,9 +59,8 @@ class TraitIndex : Common::NonCopyable {
   };
 
   const View::Trait* FindByHash(const View::Trait& trait);
-  // Sorted by key, and of one key in the collection's order; null where a unit is too deep to hash.
-  const std::vector<Candidate>* CandidatesNamed(const Name& name);
-  const View::Trait* FindOneByOne(const View::Trait& trait);
+  // Sorted by key, and of one key in the collection's order.
+  const std::vector<Candidate>& CandidatesNamed(const Name& name);
 
   const View::Traits& traits_;
   ComparisonMemo& memo_;

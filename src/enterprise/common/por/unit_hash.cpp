@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/common/error.h"
 #include "core/common/random.h"
@@ -223,29 +224,35 @@ constexpr std::uint64_t kFlags = kKnown | kAlone;
 
 enum Word : std::size_t { kOrderWord, kKeyWord };
 
+// Without a cache, the hashes of units within kMaxUnitDepth, throwing below the limit. With one,
+// the key alone, of a unit of any depth: below the limit a unit counts as one constant, a hash from
+// the cache is taken only where it is sure to be what the unit counts as there, and the hashes that
+// traits keep are not read, since nothing says how deep their units reach.
 class Hashing {
  public:
   explicit Hashing(UnitHashCache* cache) : cache_(cache) {}
 
-  // Kept in the cache when it took more than a few steps.
-  UnitHash Cached(const View::Unit& unit) {
-    if (!cache_) return Unit(unit);
-    if (const auto known = cache_->find(&unit); known != cache_->end()) return known->second;
-    const std::uint64_t start = steps_;
-    const UnitHash hash = Unit(unit);
-    if (steps_ - start > kCheapSteps) cache_->emplace(&unit, hash);
-    return hash;
-  }
-
-  // This recursion takes each level of the tree, so what lives across it is kept small.
-  UnitHash Unit(const View::Unit& unit) {
+  // This recursion takes each level of the tree, so what lives across it is kept small. The cache
+  // keeps the unit of a trait, or the root, that took more than a few steps and reached nowhere
+  // below the limit, and any unit that reached below it.
+  UnitHash Unit(const View::Unit& unit, bool kept = false) {
     ++steps_;
+    if (cache_) {
+      if (const CachedHash* known = (kept || cache_->any_below) ? Fitting(unit) : nullptr) {
+        return Met(*known);
+      }
+      if (depth_ >= kMaxUnitDepth) return BelowTheLimit();
+      Enter();
+    }
     const DepthGuard level(depth_, kSource, "HashUnit", __LINE__);
+    deepest_ = std::max(deepest_, depth_);
     bool alone = false;
     Words value;
     View::Visit(unit, [&](const auto& held) { value = Value(held, unit, alone); });
     const Words traits = Traits(unit.Traits(), alone);
-    return Combined(value, traits, alone);
+    const UnitHash hash = Combined(value, traits, alone);
+    if (cache_) Leave(unit, hash, kept);
+    return hash;
   }
 
   UnitHash Trait(const View::Trait& trait) {
@@ -255,6 +262,52 @@ class Hashing {
   }
 
  private:
+  // What the cache has for `unit` below the current level: its hash where it fits above the limit,
+  // or what it counts as on this level.
+  [[gnu::noinline]] const CachedHash* Fitting(const View::Unit& unit) const {
+    const auto known = cache_->units.find(&unit);
+    if (known == cache_->units.end()) return nullptr;
+    const CachedHash& hash = known->second;
+    const bool fits = hash.above == CachedHash::kAnyLevel ? depth_ + hash.levels <= kMaxUnitDepth
+                                                          : hash.above == depth_;
+    return fits ? &hash : nullptr;
+  }
+
+  [[gnu::noinline]] UnitHash Met(const CachedHash& known) {
+    if (known.above != CachedHash::kAnyLevel) return BelowTheLimit(known.hash);
+    deepest_ = std::max(deepest_, depth_ + known.levels);
+    whole_ = true;
+    return known.hash;
+  }
+
+  [[gnu::noinline]] UnitHash BelowTheLimit(UnitHash hash = {}) {
+    deepest_ = kMaxUnitDepth + 1;
+    ++below_;
+    whole_ = false;
+    return hash;
+  }
+
+  [[gnu::noinline]] void Enter() {
+    marks_.push_back({steps_, below_, deepest_});
+    deepest_ = depth_;
+  }
+
+  // A unit that reached below the limit counts so only on its level, and whatever holds it too. It
+  // is kept whatever its size, so that a subtree that many units share is worked out once.
+  [[gnu::noinline]] void Leave(const View::Unit& unit, const UnitHash& hash, bool kept) {
+    const Mark mark = marks_.back();
+    marks_.pop_back();
+    const std::size_t above = depth_ - 1;
+    whole_ = below_ == mark.below;
+    if (!whole_) {
+      cache_->units.insert_or_assign(&unit, CachedHash{hash, 0, above});
+      cache_->any_below = true;
+    } else if (kept && steps_ - mark.steps > kCheapSteps) {
+      cache_->units.insert_or_assign(&unit, CachedHash{hash, deepest_ - above});
+    }
+    deepest_ = std::max(mark.deepest, deepest_);
+  }
+
   [[gnu::noinline]] static UnitHash Combined(Words value, Words traits, bool alone) {
     Digest digest;
     digest.Add(value);
@@ -327,14 +380,14 @@ class Hashing {
 
   Words TraitWords(const View::Trait& trait, bool& alone) {
     const Por::Detail::KnownHash* const known = KnownHashOf(trait);
-    std::uint64_t order = known ? known->Get(kOrderWord) : 0;
-    std::uint64_t key = known ? known->Get(kKeyWord) : 0;
+    std::uint64_t order = known && !cache_ ? known->Get(kOrderWord) : 0;
+    std::uint64_t key = known && !cache_ ? known->Get(kKeyWord) : 0;
     if (order == 0 || key == 0) {
-      const UnitHash hash = Cached(trait.Unit());
+      const UnitHash hash = Unit(trait.Unit(), true);
       const std::uint64_t flags = kKnown | (hash.equals_only_itself ? kAlone : 0);
       order = (hash.order & ~kFlags) | flags;
       key = (hash.key & ~kFlags) | flags;
-      if (known) {
+      if (known && (!cache_ || whole_)) {
         known->Set(kOrderWord, order);
         known->Set(kKeyWord, key);
       }
@@ -386,15 +439,31 @@ class Hashing {
   boost::container::small_vector<Words, 8> entries_;
   std::uint64_t steps_ = 0;
   std::size_t depth_ = 0;
+  // The deepest level reached since the unit being hashed was entered; past kMaxUnitDepth once a
+  // unit counted as below the limit.
+  std::size_t deepest_ = 0;
+  // How often a unit counted as below the limit.
+  std::uint64_t below_ = 0;
+  // Whether the unit last hashed reached nowhere below the limit.
+  bool whole_ = true;
+  // What was so when each unit being hashed was entered, the innermost on top.
+  struct Mark {
+    std::uint64_t steps;
+    std::uint64_t below;
+    std::size_t deepest;
+  };
+  boost::container::small_vector<Mark, 4> marks_;
 };
 
 }  // namespace
 
-UnitHash HashUnit(const View::Unit& unit, UnitHashCache* cache) {
-  return Hashing(cache).Cached(unit);
-}
+UnitHash HashUnit(const View::Unit& unit) { return Hashing(nullptr).Unit(unit); }
 
 UnitHash HashTrait(const View::Trait& trait) { return Hashing(nullptr).Trait(trait); }
+
+std::uint64_t TraitKey(const View::Trait& trait, UnitHashCache& cache) {
+  return Hashing(&cache).Trait(trait).key;
+}
 
 void KeepHashes(const View::Trait& source, const Por::Detail::KnownHash& copy) {
   const Por::Detail::KnownHash* const known = KnownHashOf(source);

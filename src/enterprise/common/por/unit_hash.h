@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 
@@ -25,22 +26,44 @@ struct UnitHash {
   bool equals_only_itself = false;
 };
 
-// The hashes of units met as traits, or as the root, whose trees were not small, for hashing many
-// units that share subtrees. The units must stay where they are, unchanged, while it is in use.
-using UnitHashCache = std::unordered_map<const View::Unit*, UnitHash>;
+// What TraitKey() worked out for a unit.
+struct CachedHash {
+  static constexpr std::size_t kAnyLevel = SIZE_MAX;
+
+  UnitHash hash;
+  // Of a unit that reaches nowhere below the depth limit: the levels that it takes.
+  std::size_t levels = 0;
+  // Of one that does: the level above it, the only one where it counts so.
+  std::size_t above = kAnyLevel;
+};
+
+// The hashes of units that TraitKey() met, for the keys of units that share them. The units must
+// stay where they are, unchanged, while it is in use.
+struct UnitHashCache {
+  std::unordered_map<const View::Unit*, CachedHash> units;
+  // Whether any of them reaches below the limit, which a unit on any level may then meet.
+  bool any_below = false;
+};
 
 // Linear in the size of the tree, except that a unit's traits, and the properties of another
 // module's composite, are sorted by their hashes. A unit deeper than kMaxUnitDepth throws
-// Errors::TypeMismatch, unless `cache` has its hash already.
+// Errors::TypeMismatch.
 //
 // Equal units hash alike, however they are seen: the properties and traits count as sets, and zeros
 // of either sign alike.
-UnitHash HashUnit(const View::Unit& unit, UnitHashCache* cache = nullptr);
+UnitHash HashUnit(const View::Unit& unit);
 
 // The hashes of the trait's unit, with their lowest bits clear. A trait of ours works them out
 // once and keeps them, since its unit never changes; so each unit of a tree is hashed once, however
 // many of the levels above it hash their traits.
 UnitHash HashTrait(const View::Trait& trait);
+
+// The key of HashTrait() for a trait's unit of any depth, which never fails for its depth. Within
+// kMaxUnitDepth it is that key; below the limit everything counts as one constant, so equal units
+// still share it, and units that agree down to the limit are told apart by equality alone. `cache`
+// keeps the hashes of the units that it has worked out, for the keys of units that share them; the
+// hashes that traits keep are not read here, since nothing says how deep their units reach.
+std::uint64_t TraitKey(const View::Trait& trait, UnitHashCache& cache);
 
 // Lets `copy`, a new trait whose unit will be a copy of that of `source`, keep what `source` knows
 // of its hashes: all of it, but for the key of a unit that holds a NaN, which is another unit's.

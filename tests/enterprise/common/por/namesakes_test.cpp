@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <latch>
@@ -15,6 +16,7 @@
 #include "enterprise/common/por/equal.h"
 #include "enterprise/common/por/named_unit_holder.h"
 #include "enterprise/common/por/unit_blob.h"
+#include "enterprise/common/por/unit_depth.h"
 #include "enterprise/common/por/unit_hash.h"
 #include "foreign_unit.h"
 #include "no_type_information.h"
@@ -130,10 +132,75 @@ TEST(NamesakeTraits, ThatShareTheHashOfEveryProcessCostNoMoreThanOthers) {
   }
 }
 
+// Namesakes that another module hands over, whose units agree from their second element down to
+// below the depth limit, where the hash sees nothing, against as many whose units end at once: each
+// test tells them apart at their first element.
+TEST(NamesakeTraits, ThatAgreeBelowTheDepthLimitCostNoMoreThanOthers) {
+  constexpr std::uint64_t kCount = 2000;
+  const auto namesakes = [](const Tree& tail, std::uint64_t count, bool reversed) {
+    NamedTrees traits;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      traits.emplace_back("", Array({Of(reversed ? count - 1 - i : i), tail}));
+    }
+    return With(Nil(), traits);
+  };
+  Tree too_deep = Nil();
+  for (std::size_t level = 1; level < kMaxUnitDepth; ++level) too_deep = Array({too_deep});
+  const struct {
+    const char* name;
+    std::function<void(const Tree& tail)> run;
+  } operations[] = {
+      {"UnitsEqual",
+       [&](const Tree& tail) {
+         EXPECT_TRUE(UnitsEqual(*namesakes(tail, kCount, false), *namesakes(tail, kCount, true)));
+       }},
+      {"TraitsIncludedIn",
+       [&](const Tree& tail) {
+         const Tree fewer = namesakes(tail, kCount, false),
+                    more = namesakes(tail, kCount + 1, true);
+         EXPECT_TRUE(TraitsIncludedIn(*fewer, *more));
+         EXPECT_FALSE(TraitsIncludedIn(*more, *fewer));
+       }},
+      {"CompareUnits",
+       [&](const Tree& tail) {
+         const Tree fewer = namesakes(tail, kCount, false),
+                    more = namesakes(tail, kCount + 1, true);
+         EXPECT_EQ(CompareUnits(*fewer, *namesakes(tail, kCount, true)), 0);
+         EXPECT_EQ(CompareUnits(*fewer, *more), -1);
+       }},
+  };
+  for (const auto& operation : operations) {
+    SCOPED_TRACE(operation.name);
+    const double deep = Seconds([&] { operation.run(too_deep); });
+    const double shallow = Seconds([&] { operation.run(Nil()); });
+    EXPECT_LT(deep, 10 * shallow);
+  }
+}
+
 NamedTrees Rising(std::uint32_t count, std::uint32_t from = 0) {
   NamedTrees traits;
   for (std::uint32_t i = 0; i < count; ++i) traits.emplace_back("t", Of(from + i));
   return traits;
+}
+
+// A unit that fits above the limit as a trait of its own reaches below it where a deep trait holds
+// it, and counts there as any unit does that agrees with it down to the limit, whatever was worked
+// out for it before.
+TEST(NamesakeTraits, ThatShareAUnitEqualHoweverDeepTheyHoldIt) {
+  Tree shared = Nil();
+  for (std::size_t level = 1; level < kMaxUnitDepth - 20; ++level) shared = Array({shared});
+  const auto holding = [&] {
+    Tree tree = shared;
+    for (int level = 0; level < 40; ++level) tree = With(Nil(), {{"t", tree}});
+    return tree;
+  };
+  NamedTrees first = Rising(8), second = Rising(8);
+  first.insert(first.end(), {{"t", shared}, {"t", holding()}});
+  second.insert(second.end(), {{"t", holding()}, {"t", shared}});
+  const Tree a = With(Nil(), first), b = With(Nil(), second);
+  EXPECT_TRUE(UnitsEqual(*a, *b));
+  EXPECT_TRUE(UnitsEqual(*b, *a));
+  EXPECT_EQ(CompareUnits(*a, *b), 0);
 }
 
 // The order pairs each trait with the first equal namesake of the other side, which must not be
