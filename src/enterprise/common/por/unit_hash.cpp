@@ -340,9 +340,10 @@ class Hashing {
     return digest.Value();
   }
 
-  // Equality pairs each property with the one of its name on the other side, so where another
-  // module's composite repeats a name, equal composites hold equal properties under it: each entry
-  // counts once. Ours hold one property of each name, and their entries go straight into the sum.
+  // Equality pairs each property with the one that the other side finds under its name, so where
+  // another module's composite repeats a name, the name counts once, with the unit that the
+  // composite finds under it: {a: 1, a: 2} equals {a: 1}. Ours hold one property of each name, and
+  // their entries go straight into the sum.
   Words Value(const View::CompositeValue& composite, const View::Unit&, bool& alone) {
     Words sum;
     if (Por::Detail::AsOurs<const CompositeValueHolder>(composite)) {
@@ -354,7 +355,8 @@ class Hashing {
     } else {
       const std::size_t start = entries_.size();
       ForEach(composite, [&](const View::Property& property) {
-        const Words entry = Entry(property.Name(), Hash(property.Unit(), alone));
+        const View::Property* const found = FindProperty(composite, property.Name());
+        const Words entry = Entry(property.Name(), found ? Hash(found->Unit(), alone) : Words{});
         entries_.push_back(entry);
       });
       sum = OfSet(EntriesSince(start), SumOf, SumOf);

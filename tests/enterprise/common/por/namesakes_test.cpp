@@ -339,6 +339,16 @@ TEST(NamesakeTraits, OfAnotherModuleEqualTheirCopiesHoweverItsCompositesHandOutP
     EXPECT_TRUE(UnitsEqual(*copy, *unit));
     EXPECT_EQ(CompareUnits(*unit, *copy), 0);
   }
+
+  // A property is paired with the one that the other side finds under its name, so each trait on
+  // the left has an equal partner on the right, though not the other way round.
+  NamedTrees left, right;
+  for (std::uint32_t i = 0; i < 12; ++i) {
+    left.emplace_back("t", Composite({{"a", Of(i)}, {"a", Of(i)}}));
+    right.emplace_back("t", Composite({{"a", Of(i)}, {"a", Of(100u)}}));
+  }
+  EXPECT_TRUE(TraitsIncludedIn(*With(Nil(), left), *With(Nil(), right)));
+  EXPECT_FALSE(TraitsIncludedIn(*With(Nil(), right), *With(Nil(), left)));
 }
 
 // Where such a module's objects reach the library, only the address of their type information is

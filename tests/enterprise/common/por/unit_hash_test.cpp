@@ -36,6 +36,7 @@ TEST(HashUnit, IsTheSameForUnitsThatAreEqual) {
       {Array({With(Of(-0.0), {{"x", Composite({})}})}),
        Array({With(Of(0.0), {{"x", Composite({})}})})},
       {Composite({{"a", Of(1u)}, {"a", Of(1u)}}), Composite({{"a", Of(1u)}})},
+      {Composite({{"a", Of(1u)}, {"a", Of(1u)}}), Composite({{"a", Of(1u)}, {"a", Of(2u)}})},
       {CompositeFindingTwins({{"a", Of(1u)}, {"b", Nil()}}),
        Composite({{"b", Nil()}, {"a", Of(1u)}})},
   };
